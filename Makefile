@@ -1,0 +1,46 @@
+# Build, test and benchmark entry points.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
+
+# Debian packages the build and the tests need, with a file that shows each is there.
+TOOLS := cmake:/usr/bin/cmake g++:/usr/bin/g++ libgtest-dev:/usr/include/gtest/gtest.h \
+         libbenchmark-dev:/usr/include/benchmark/benchmark.h ghostscript:/usr/bin/gs
+
+.PHONY: all build test bench asan tools clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs what is missing when run as root; otherwise names it and stops.
+tools:
+	@missing=""; \
+	for t in $(TOOLS); do pkg=$${t%%:*}; file=$${t#*:}; \
+	  [ -e "$$file" ] || missing="$$missing $$pkg"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Missing packages:$$missing (install them with apt-get as root)"; exit 1; \
+	  fi; \
+	fi
+
+test: tools build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: tools
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLAYOUT_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	$(BUILD)/bench/number_bench
+
+asan: tools
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAYOUT_ASAN=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

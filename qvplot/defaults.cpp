@@ -1,0 +1,412 @@
+// The plot defaults file: groups "&defaults key = value ... /" that set the package's defaults.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvplot/detail/state.hpp"
+#include "qvplot/detail/tables.hpp"
+#include "qvplot/document.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace qvplot::detail {
+
+namespace {
+
+// Working values of every key, copied from the settings before the file is read.
+struct Working {
+  int an = 0, bkgd = 0, clip = 0, ex_tln = 0, ex_tlg = 0, fi = 0, fi_ax = 0, frac = 0, gnmax = 0;
+  int nfrm = 0, rot90 = 0, tm = 0, u_norm = 0, u_werm = 0;
+  std::array<double, 4> bbox{};
+  std::array<double, 2> psize{};
+  double fs = 0, fs_at = 0, fs_tl = 0, ps_unit = 0, lw = 0, lw_ax = 0, wd_ar = 0, sg_ar = 0, ssrf = 0;
+  double punit = 0, xbl = 0, xlen = 0, ybl = 0, ylen = 0;
+  std::string fileout, for_, pform, fn, pid;
+};
+
+enum class Kind { integer, real, text };
+
+struct Key {
+  const char* name;
+  Kind kind;
+  int count;                           // number of elements (1 for a scalar)
+  std::size_t length;                  // text keys: their length
+  void* target;
+};
+
+std::vector<Key> key_table(Working& w) {
+  return {
+      {"an", Kind::integer, 1, 0, &w.an},         {"bbox", Kind::real, 4, 0, w.bbox.data()},
+      {"bkgd", Kind::integer, 1, 0, &w.bkgd},     {"clip", Kind::integer, 1, 0, &w.clip},
+      {"ex_tln", Kind::integer, 1, 0, &w.ex_tln}, {"ex_tlg", Kind::integer, 1, 0, &w.ex_tlg},
+      {"fi", Kind::integer, 1, 0, &w.fi},         {"fi_ax", Kind::integer, 1, 0, &w.fi_ax},
+      {"fileout", Kind::text, 1, 32, &w.fileout}, {"for", Kind::text, 1, 72, &w.for_},
+      {"pform", Kind::text, 1, 16, &w.pform},     {"fn", Kind::text, 1, 4, &w.fn},
+      {"frac", Kind::integer, 1, 0, &w.frac},     {"fs", Kind::real, 1, 0, &w.fs},
+      {"fs_at", Kind::real, 1, 0, &w.fs_at},      {"fs_tl", Kind::real, 1, 0, &w.fs_tl},
+      {"gnmax", Kind::integer, 1, 0, &w.gnmax},   {"ps_unit", Kind::real, 1, 0, &w.ps_unit},
+      {"lw", Kind::real, 1, 0, &w.lw},            {"lw_ax", Kind::real, 1, 0, &w.lw_ax},
+      {"wd_ar", Kind::real, 1, 0, &w.wd_ar},      {"sg_ar", Kind::real, 1, 0, &w.sg_ar},
+      {"nfrm", Kind::integer, 1, 0, &w.nfrm},     {"rot90", Kind::integer, 1, 0, &w.rot90},
+      {"psize", Kind::real, 2, 0, w.psize.data()}, {"pid", Kind::text, 1, 72, &w.pid},
+      {"ssrf", Kind::real, 1, 0, &w.ssrf},        {"tm", Kind::integer, 1, 0, &w.tm},
+      {"punit", Kind::real, 1, 0, &w.punit},      {"xbl", Kind::real, 1, 0, &w.xbl},
+      {"xlen", Kind::real, 1, 0, &w.xlen},        {"ybl", Kind::real, 1, 0, &w.ybl},
+      {"ylen", Kind::real, 1, 0, &w.ylen},        {"u_norm", Kind::integer, 1, 0, &w.u_norm},
+      {"u_werm", Kind::integer, 1, 0, &w.u_werm},
+  };
+}
+
+std::string lower(std::string_view s) { return qvutil::c2l(s); }
+
+std::string without_leading_blanks(const std::string& s) {
+  const std::size_t k = s.find_first_not_of(' ');
+  return k == std::string::npos ? std::string() : s.substr(k);
+}
+
+// Read status of one group, as the page set-up keeps it in ios.
+constexpr int read_ok = 0, read_end = -1, read_error = 1;
+
+// Reads the groups of one text one after the other.
+class GroupReader {
+ public:
+  explicit GroupReader(std::string text) : s_(std::move(text)) {}
+
+  // Reads the next group "defaults" into w: read_ok, read_end when no further group
+  // follows, read_error on any fault of the group's syntax, keys or values.
+  int next(Working& w) {
+    for (;;) {
+      if (!find_group_start()) return read_end;
+      std::string name = read_word();
+      if (lower(name) == "defaults") return read_group(w);
+      if (!skip_group()) return read_end;
+    }
+  }
+
+ private:
+  // Blanks, tabs, line ends and commas separate; "!" starts a comment to the end of the line.
+  void skip_separators() {
+    while (p_ < s_.size()) {
+      const char c = s_[p_];
+      if (c == '!') {
+        while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {
+        ++p_;
+      } else {
+        return;
+      }
+    }
+  }
+
+  // Moves past the next "&" outside comments; false at the end of the text.
+  bool find_group_start() {
+    while (p_ < s_.size()) {
+      const char c = s_[p_];
+      if (c == '!') {
+        while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+      } else if (c == '&') {
+        ++p_;
+        return true;
+      } else {
+        ++p_;
+      }
+    }
+    return false;
+  }
+
+  // Skips a group of another name up to its "/" (outside texts and comments).
+  bool skip_group() {
+    while (p_ < s_.size()) {
+      const char c = s_[p_];
+      if (c == '!') {
+        while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+      } else if (c == '\'' || c == '"') {
+        std::string ignored;
+        if (!read_text(ignored)) return false;
+      } else {
+        ++p_;
+        if (c == '/') return true;
+      }
+    }
+    return false;
+  }
+
+  static bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+  std::string read_word() {
+    const std::size_t b = p_;
+    while (p_ < s_.size() && word_char(s_[p_])) ++p_;
+    return s_.substr(b, p_ - b);
+  }
+
+  // A text in apostrophes or double quotes; a doubled delimiter stands for itself.
+  bool read_text(std::string& out) {
+    const char q = s_[p_++];
+    out.clear();
+    while (p_ < s_.size()) {
+      const char c = s_[p_++];
+      if (c != q) {
+        out += c;
+      } else if (p_ < s_.size() && s_[p_] == q) {
+        out += q;
+        ++p_;
+      } else {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A number token: sign, digits, point, exponent (e, E, d or D).
+  std::string read_number() {
+    const std::size_t b = p_;
+    auto digits = [&] {
+      while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+    };
+    if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+    digits();
+    if (p_ < s_.size() && s_[p_] == '.') ++p_, digits();
+    if (p_ < s_.size() && std::strchr("eEdD", s_[p_]) != nullptr) {
+      ++p_;
+      if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+      digits();
+    }
+    return s_.substr(b, p_ - b);
+  }
+
+  static bool parse_int(const std::string& t, int& v) {
+    std::string_view sv(t);
+    if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
+    if (sv.empty()) return false;
+    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
+    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+  }
+
+  static bool parse_real(std::string t, double& v) {
+    std::replace(t.begin(), t.end(), 'd', 'e');
+    std::replace(t.begin(), t.end(), 'D', 'e');
+    std::string_view sv(t);
+    if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
+    if (sv.empty() || sv[0] == '+') return false;
+    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
+    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+  }
+
+  // Is the next item a key: a word followed by "=" or "("?
+  bool key_follows() {
+    const std::size_t save = p_;
+    bool key = false;
+    if (p_ < s_.size() && std::isalpha(static_cast<unsigned char>(s_[p_]))) {
+      read_word();
+      while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t')) ++p_;
+      key = p_ < s_.size() && (s_[p_] == '=' || s_[p_] == '(');
+    }
+    p_ = save;
+    return key;
+  }
+
+  int read_group(Working& w) {
+    const std::vector<Key> keys = key_table(w);
+    for (;;) {
+      skip_separators();
+      if (p_ >= s_.size()) return read_error;  // the group is not closed
+      if (s_[p_] == '/') {
+        ++p_;
+        return read_ok;
+      }
+      if (!std::isalpha(static_cast<unsigned char>(s_[p_]))) return read_error;
+      const std::string name = lower(read_word());
+      const auto key = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.name; });
+      if (key == keys.end()) return read_error;
+
+      // Optional element index "(i)" right after the key.
+      int first = 1;
+      if (p_ < s_.size() && s_[p_] == '(') {
+        ++p_;
+        const std::size_t close = s_.find(')', p_);
+        if (close == std::string::npos) return read_error;
+        std::string idx = s_.substr(p_, close - p_);
+        idx.erase(std::remove(idx.begin(), idx.end(), ' '), idx.end());
+        if (!parse_int(idx, first) || first < 1 || first > key->count || key->count == 1) return read_error;
+        p_ = close + 1;
+      }
+      while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t')) ++p_;
+      if (p_ >= s_.size() || s_[p_] != '=') return read_error;
+      ++p_;
+
+      // Values up to the next key or the end of the group; none leaves the key unchanged.
+      int element = first - 1;
+      for (;;) {
+        skip_separators();
+        if (p_ >= s_.size()) return read_error;
+        const char c = s_[p_];
+        if (c == '/' || key_follows()) break;
+        if (element >= key->count) return read_error;  // more values than elements
+        if (key->kind == Kind::text) {
+          if (c != '\'' && c != '"') return read_error;
+          std::string t;
+          if (!read_text(t)) return read_error;
+          *static_cast<std::string*>(key->target) = qvutil::pad_to(t, key->length);
+        } else {
+          const std::string t = read_number();
+          if (t.empty() || (p_ < s_.size() && !ends_value(s_[p_]))) return read_error;
+          if (key->kind == Kind::integer) {
+            int v = 0;
+            if (!parse_int(t, v)) return read_error;
+            static_cast<int*>(key->target)[element] = v;
+          } else {
+            double v = 0;
+            if (!parse_real(t, v)) return read_error;
+            static_cast<double*>(key->target)[element] = v;
+          }
+        }
+        ++element;
+      }
+    }
+  }
+
+  static bool ends_value(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '/' || c == '!';
+  }
+
+  std::string s_;
+  std::size_t p_ = 0;
+};
+
+// The whole file as one text, its lines joined by line ends.
+std::string read_all(int unit) {
+  std::string text, line;
+  while (qvutil::read_record(unit, line)) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+// Number of decimals of the default real format "F*<n>".
+int decimals_of(const std::string& fmt) {
+  int v = 2;
+  std::string_view t = qvutil::trim_right(fmt);
+  if (t.size() > 2) std::from_chars(t.data() + 2, t.data() + t.size(), v);
+  return v;
+}
+
+}  // namespace
+
+void read_defaults(const std::string& file, std::string& pform, std::string& fn) {
+  auto& s = state();
+
+  Working w;
+  w.an = s.i_an;
+  w.bbox = s.bb;
+  w.bkgd = s.p_bkgd;
+  w.clip = s.i_clip;
+  w.ex_tln = s.ex_tln;
+  w.ex_tlg = s.ex_tlg;
+  w.fi = s.cfi;
+  w.fi_ax = s.i_fiax;
+  w.fileout = s.psfile;
+  w.for_ = s.i_for;
+  w.pform = pform;
+  w.fn = fn;
+  w.frac = decimals_of(s.r_fmt);
+  w.fs = s.cfs;
+  w.fs_at = s.i_fsat;
+  w.fs_tl = s.i_fstl;
+  w.gnmax = s.gnmax;
+  w.ps_unit = s.i_unit;
+  w.lw = s.clw;
+  w.lw_ax = s.i_lwax;
+  w.wd_ar = s.wd_ar;
+  w.sg_ar = s.sg_ar;
+  w.nfrm = s.nfr;
+  w.rot90 = s.nrot;
+  w.psize = {s.p_size[1], s.p_size[2]};
+  w.pid = s.i_pid;
+  w.ssrf = s.ssrf;
+  w.tm = s.i_tm;
+  w.punit = s.p_unit;
+  w.xbl = s.f_posi[0];
+  w.ybl = s.f_posi[1];
+  w.xlen = s.f_posi[2];
+  w.ylen = s.f_posi[3];
+  w.u_norm = qvutil::u_norm;
+  w.u_werm = qvutil::u_werm;
+
+  // Standard input is neither opened nor closed.
+  const bool from_stdin = !file.empty() && file[0] == '*';
+  int unit = qvutil::stdin_;
+  if (!from_stdin) {
+    if (s.in_def < 0) s.in_def = qvutil::gun();
+    unit = s.in_def;
+    if (!qvutil::open_unit(unit, std::string(qvutil::trim_right(file)), "r")) {
+      ps_msg(2, "File " + std::string(qvutil::trim_right(file)) + " not found or cannot be opened!");
+      return;
+    }
+  }
+  GroupReader reader(read_all(unit));
+  if (!from_stdin) qvutil::close_unit(unit);
+
+  for (;;) {
+    s.ios = reader.next(w);
+    if (s.ios > 0) ps_msg(3, "Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+    if (s.ios < 0) break;
+    // A new length unit converts every length held now, those of this group included.
+    if (w.punit != s.p_unit) {
+      const double f = s.p_unit / w.punit;
+      s.p_unit = w.punit;
+      for (double* v : {&w.fs, &w.fs_at, &w.fs_tl, &w.lw, &w.lw_ax, &w.bbox[0], &w.bbox[1], &w.bbox[2],
+                        &w.bbox[3], &w.xbl, &w.xlen, &w.ybl, &w.ylen, &s.mm, &s.cm, &s.in, &s.bp})
+        *v *= f;
+      s.gsf /= f;
+    }
+  }
+
+  s.i_an = w.an;
+  s.bb = w.bbox;
+  s.p_bkgd = w.bkgd;
+  s.i_clip = w.clip;
+  s.i_fiax = w.fi_ax;
+  s.psfile = qvutil::pad_to(without_leading_blanks(w.fileout), 32);
+  s.i_for = w.for_;
+  s.i_pid = w.pid;
+  pform = qvutil::pad_to(qvutil::c2u(without_leading_blanks(w.pform)), 16);
+  s.cfs = w.fs;
+  s.i_fsat = w.fs_at;
+  s.i_fstl = w.fs_tl;
+  s.clw = w.lw;
+  s.i_lwax = w.lw_ax;
+  // The highest frame number takes effect when the frame table is made; a table that
+  // exists already keeps its size.
+  if (!s.fr.allocated()) s.nfr = w.nfrm;
+  s.nrot = w.rot90;
+  s.p_size[1] = w.psize[0];
+  s.p_size[2] = w.psize[1];
+  s.i_tm = w.tm;
+  s.p_unit = w.punit;
+  s.f_posi = {w.xbl, w.ybl, w.xlen, w.ylen};
+  s.ex_tln = w.ex_tln;
+  s.ex_tlg = w.ex_tlg;
+  s.gnmax = w.gnmax;
+  s.wd_ar = w.wd_ar;
+  s.sg_ar = w.sg_ar;
+  s.ssrf = w.ssrf;
+  qvutil::u_norm = w.u_norm;
+  qvutil::u_werm = w.u_werm;
+
+  fn = w.fn;
+  s.cfi = qvutil::trim_right(fn).empty() ? w.fi : font_by_name(fn);
+
+  if (w.ps_unit != s.i_unit) {
+    s.gsf = s.gsf * s.i_unit / w.ps_unit;
+    s.i_unit = w.ps_unit;
+  }
+  s.r_fmt = "F*" + std::string(qvutil::trim_right(qvplot::i2c(w.frac)));
+}
+
+}  // namespace qvplot::detail

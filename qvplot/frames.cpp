@@ -1,0 +1,343 @@
+// Frames: the frame table, the set-up of a frame and the placement transforms.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <string>
+
+#include "qvplot/axes.hpp"
+#include "qvplot/detail/document.hpp"
+#include "qvplot/detail/state.hpp"
+#include "qvplot/detail/tables.hpp"
+#include "qvplot/document.hpp"
+#include "qvplot/frames.hpp"
+#include "qvplot/primitives.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace qvplot {
+
+FrameTable& fr = detail::state().fr;
+const int& nfr = detail::state().nfr;
+const std::string& tross = detail::state().tross;
+const std::string& retross = detail::state().retross;
+
+namespace {
+
+std::string itext(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }
+std::string rtext(double x, std::optional<std::string_view> fmt = std::nullopt) {
+  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
+}
+
+// Output only while a document is open; after ps_exit nothing reaches the writer.
+bool document_open() { return detail::state().page > 0; }
+
+// The record of frame n, or a zero record for a frame the table does not hold.
+const frame_rec& frame_or_blank(int n) {
+  static const frame_rec blank{};
+  auto& s = detail::state();
+  if (!s.fr.allocated() || n < s.fr.lbound() || n > s.fr.ubound()) return blank;
+  return s.fr(n);
+}
+
+// Frames 0 to nfr of a new table, every field 0.
+FrameTable new_table(int upper) {
+  FrameTable t;
+  try {
+    t.allocate(0, upper, frame_rec{});
+  } catch (const std::bad_alloc&) {
+    ps_msg(3, "(Re)allocation of frame buffer failed!");
+  }
+  return t;
+}
+
+}  // namespace
+
+FrameTable alloc_fr(FrameTable& old) {
+  auto& s = detail::state();
+  if (!old.allocated()) return new_table(s.nfr);
+  // Doubling; a table of fewer than two frames grows to frames 0 and 1 first, so that
+  // repeated growth always makes room.
+  if (s.nfr > INT_MAX / 2) ps_msg(3, "(Re)allocation of frame buffer failed!");
+  int old_upper = old.ubound();
+  s.nfr = s.nfr >= 1 ? 2 * s.nfr : 1;
+  FrameTable t = new_table(s.nfr);
+  for (int i = 0; i <= s.nfr; ++i) {
+    if (i <= old_upper) {
+      t(i) = old(i);
+    } else {
+      t(i).clip = s.i_clip;
+      t(i).notset = 1;
+    }
+  }
+  old.release();
+  return t;
+}
+
+void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameArgs& a) {
+  if (n < 0) return;
+  qvutil::TraceScope trace("PS_FRAME");
+  detail::default_ps_init();
+  auto& s = detail::state();
+  if (!s.fr.allocated()) detail::prepare_frame_table();
+  while (s.nfr < n) s.fr = alloc_fr(s.fr);
+  frame_rec& f = s.fr(n);
+
+  if (std::abs(x1 - x2) <= 1e-32) {
+    ps_msg(2, "Begin and end values in X are equal!");
+    f.clip = -1;
+  }
+  if (std::abs(y1 - y2) <= 1e-32) {
+    ps_msg(2, "Begin and end values in Y are equal!");
+    f.clip = -1;
+  }
+  bool logx = a.logx.value_or(0) != 0, logy = a.logy.value_or(0) != 0;
+  if (logx && (x1 <= 1e-32 || x2 <= 1e-32)) {
+    ps_msg(2, "Non-positive X value in log scale!");
+    f.clip = -1;
+  }
+  if (logy && (y1 <= 1e-32 || y2 <= 1e-32)) {
+    ps_msg(2, "Non-positive Y value in log scale!");
+    f.clip = -1;
+  }
+  if (f.clip < 0) {
+    ps_msg(0, "     The entire plot of frame " + itext(n) + " is skipped.");
+    return;
+  }
+  if (f.notset != 1) ps_msg(1, "A frame #" + itext(n) + " has already been set up!");
+
+  f.notset = 0;
+  f.xbeg = x1;
+  f.xend = x2;
+  f.ybeg = y1;
+  f.yend = y2;
+  f.x0 = a.xbl.value_or(s.f_posi[0]) * s.gsf;
+  f.y0 = a.ybl.value_or(s.f_posi[1]) * s.gsf;
+  f.width = a.xlen.value_or(s.f_posi[2]) * s.gsf;
+  f.height = a.ylen.value_or(s.f_posi[3]) * s.gsf;
+
+  double big = std::max(f.width, f.height), small = std::min(f.width, f.height);
+  if (std::abs(std::log10(f.width + 1e-32) - std::log10(f.height + 1e-32)) > 1.7 || big > 50000 || small < 10)
+    ps_msg(1, "Frame " + itext(n) + ":  Is this correct?  xlen = " + rtext(f.width / s.gsf) +
+                  " mm,  ylen = " + rtext(f.height / s.gsf) + " mm");
+
+  f.zcut = f.zend = f.depth = f.dangle = f.dxoff = f.dyoff = 0.0;
+  f.quadrant = 0;
+
+  double b = x1, e = x2;
+  f.xlin = logx ? 0 : 1;
+  if (logx) b = std::log10(x1), e = std::log10(x2);
+  f.xsc = f.width / (e - b);
+  f.xoff = f.xsc * b;
+  b = y1, e = y2;
+  f.ylin = logy ? 0 : 1;
+  if (logy) b = std::log10(y1), e = std::log10(y2);
+  f.ysc = f.height / (e - b);
+  f.yoff = f.ysc * b;
+
+  f.clip = a.clip.value_or(0);
+
+  if (document_open()) {
+    std::string nt = itext(n);
+    std::string head = "/RC" + nt + "{" + rtext(f.x0);
+    std::string y0 = rtext(f.y0), w = rtext(f.width), h = rtext(f.height);
+    ps_out({head, y0, w, h, "RC}BD"});
+    std::string sp = "/sp" + nt;
+    ps_out({sp, "0. 0. SP/my 0. def"});
+  }
+
+  if (a.bgcolor) {
+    PsQuadArgs q;
+    q.xl = 0.0;
+    q.yb = 0.0;
+    q.w = f.width / s.gsf;
+    q.h = f.height / s.gsf;
+    q.fill = *a.bgcolor;
+    ps_quad(n, q);
+  }
+  if (a.axes && !qvutil::trim_right(*a.axes).empty()) {
+    PsAxisArgs x;
+    x.n = n;
+    x.axes = *a.axes;
+    x.gcolor = a.gcolor;
+    x.glw = a.glw;
+    x.gpat = a.gpat;
+    ps_axis(x);
+  }
+}
+
+double u2p(int n, std::optional<double> x, std::optional<double> y) {
+  const frame_rec& f = frame_or_blank(n);
+  if (x) return f.xsc * (f.xlin == 0 ? std::log10(*x) : *x) - f.xoff;
+  if (y) return f.ysc * (f.ylin == 0 ? std::log10(*y) : *y) - f.yoff;
+  return 0.0;
+}
+
+void xf(int n, const XfArgs& a) {
+  auto& s = detail::state();
+  const frame_rec& f = frame_or_blank(n);
+  const std::string ref = detail::point_name(n, a.pname);
+
+  // Openings: clipping to the frame and the start of a connected figure.
+  const bool open = !a.mode || a.mode->find_first_of("bB") != std::string::npos;
+  if (open && document_open()) {
+    int c = a.clip.value_or(-1);
+    if (c > 0 || (c < 0 && f.clip > 0)) ps_out({"RC" + itext(n)});
+    if (a.mode && a.mode->find('B') != std::string::npos) ps_out({"CF"});
+  }
+
+  // Reference point: offset from the base and the absolute page coordinate.
+  bool xgiven = true, ygiven = true;
+  double ox = 0.0, x0 = 0.0;
+  if (a.xu) {
+    double u = *a.xu;
+    if (f.xlin == 0) {
+      if (u < 1e-32) ps_msg(3, "With log scale user coordinates must be positive! (xu = " + rtext(u) + ")");
+      u = std::log10(u);
+    }
+    ox = f.xsc * u;
+    x0 = f.x0 - f.xoff;
+  } else if (a.xl) {
+    ox = s.gsf * *a.xl;
+    x0 = f.x0;
+  } else if (a.xc) {
+    ox = s.gsf * *a.xc;
+    x0 = f.x0 + f.width / 2;
+  } else if (a.xr) {
+    ox = s.gsf * *a.xr;
+    x0 = f.x0 + f.width;
+  } else {
+    xgiven = false;
+  }
+  ox += s.gsf * a.dx.value_or(0.0);
+  const double X = x0 + ox;
+
+  double oy = 0.0, y0 = 0.0;
+  if (a.yu) {
+    double u = *a.yu;
+    if (f.ylin == 0) {
+      if (u < 1e-32) ps_msg(3, "With log scale user coordinates must be positive! (yu = " + rtext(u) + ")");
+      u = std::log10(u);
+    }
+    oy = f.ysc * u;
+    y0 = f.y0 - f.yoff;
+  } else if (a.yb) {
+    oy = s.gsf * *a.yb;
+    y0 = f.y0;
+  } else if (a.ym) {
+    oy = s.gsf * *a.ym;
+    y0 = f.y0 + f.height / 2;
+  } else if (a.yt) {
+    oy = s.gsf * *a.yt;
+    y0 = f.y0 + f.height;
+  } else {
+    ygiven = false;
+  }
+  oy += s.gsf * a.dy.value_or(0.0);
+  const double Y = y0 + oy;
+
+  std::string p;
+  if (a.pname) {
+    std::string tx = rtext(ox), ty = rtext(oy);
+    p = (tx == "0." && ty == "0.") ? ref + " AP" : ref + " AP X " + tx + " A X " + ty + " A";
+  } else if (xgiven && ygiven) {
+    p = rtext(X) + " " + rtext(Y);
+  } else if (xgiven) {
+    p = rtext(X) + " " + ref + " 1 get";
+  } else if (ygiven) {
+    p = ref + " 0 get " + rtext(Y);
+  } else {
+    p = ref + " AP";
+  }
+  // The texts are kept whole: a placement cut short would leave broken PostScript.
+  std::string t = p + " XL", r = p + " UT";
+
+  if (a.angle) {
+    const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
+    const std::string at = rtext(d, "F*6");
+    if (at != "0.") {
+      t += " " + at + " RT";
+      r = at + " N RT " + r;
+    }
+  }
+  if (a.shear) {
+    const std::string st = rtext(-std::tan(*a.shear), "F*6");
+    if (st != "0.") {
+      t += " " + st + " SH";
+      r = st + " N SH " + r;
+    }
+  }
+  if (a.sx || a.sy) {
+    const double fx = a.sx.value_or(1.0), fy = a.sy.value_or(fx);
+    const std::string f1 = rtext(fx, "S*6"), f2 = rtext(fy, "S*6");
+    if (!(f1 == "1.E0" && f2 == "1.E0")) {
+      t += " " + f1 + " " + f2 + " scale";
+      r = rtext(1.0 / fx, "S*6") + " " + rtext(1.0 / fy, "S*6") + " scale " + r;
+    }
+  }
+  s.tross = std::move(t);
+  s.retross = std::move(r);
+}
+
+namespace detail {
+
+void prepare_frame_table() {
+  auto& s = state();
+  if (!s.fr.allocated()) {
+    s.fr = alloc_fr(s.fr);
+    for (int i = s.fr.lbound(); i <= s.fr.ubound(); ++i) {
+      s.fr(i).clip = s.i_clip;
+      s.fr(i).notset = 1;
+    }
+    return;
+  }
+  // A table kept from the previous file of this process stays as it is; it is only
+  // extended when a defaults file asked for more frames than it holds.
+  if (s.nfr > s.fr.ubound()) {
+    FrameTable t = new_table(s.nfr);
+    for (int i = 0; i <= s.nfr; ++i) {
+      if (i <= s.fr.ubound()) {
+        t(i) = s.fr(i);
+      } else {
+        t(i).clip = s.i_clip;
+        t(i).notset = 1;
+      }
+    }
+    s.fr = std::move(t);
+  }
+  s.nfr = s.fr.ubound();
+}
+
+void reset_frames_for_page() {
+  auto& s = state();
+  if (!s.fr.allocated()) return;
+  for (int i = s.fr.lbound(); i <= s.fr.ubound(); ++i) {
+    s.fr(i).clip = s.i_clip;
+    s.fr(i).notset = 1;
+  }
+}
+
+void setup_page_frame(double paper_w, double paper_h) {
+  PsFrameArgs a;
+  a.xbl = 0.0;
+  a.ybl = 0.0;
+  a.xlen = paper_w;
+  a.ylen = paper_h;
+  ps_frame(0, 0.0, 0.0, paper_w, paper_h, a);
+}
+
+std::string point_name(int n, const std::optional<std::string>& pname) {
+  std::string name;
+  if (pname && pname->find_first_not_of(' ') != std::string::npos) {
+    name = "@";
+    name += std::string_view(*pname).substr(pname->find_first_not_of(' '));
+  } else {
+    name = "sp";
+    name += qvutil::trim_right(qvplot::i2c(n));
+  }
+  if (name.size() > 16) name.resize(16);
+  return std::string(qvutil::trim_right(name));
+}
+
+}  // namespace detail
+}  // namespace qvplot

@@ -1,0 +1,598 @@
+// Text mark-up interpreter: one pass over a text in the package's mark-up language, written
+// as strings with a show operator, font and size changes, moves, groups and scripts.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+
+#include "qvplot/colours.hpp"
+#include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/markup.hpp"
+#include "qvplot/detail/state.hpp"
+#include "qvplot/detail/tables.hpp"
+#include "qvplot/document.hpp"
+#include "qvplot/text.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace qvplot::detail {
+namespace {
+
+struct ControlSequence {
+  int kind;          // what the sequence does
+  const char* name;  // at most 9 characters
+  const char* code;  // 3 octal digits, "" when the kind needs none
+};
+
+// Kinds of control sequences.
+enum Kind {
+  k_latin1 = 2,      // a character of the package's Latin-1 encoding
+  k_symbol = 3,      // a character of the Symbol font, optionally scaled
+  k_index = 4,       // ci, fi: colour or font index
+  k_medium = 5,      // regular weight
+  k_bold = 6,        // bold weight
+  k_upright = 7,
+  k_italic = 8,
+  k_hspace = 9,
+  k_vspace = 10,
+  k_space = 11,      // ps (phantom), 9, ",", "!"
+  k_overprint = 12,
+  k_doubled = 13,    // ll, gg
+  k_cdot = 14,
+  k_fontname = 15,
+  k_odot = 16,
+  k_fontsize = 17,
+  k_user = 18,
+  k_date = 19,
+  k_time = 20,
+  k_file = 21,
+  k_verbatim = 22,
+};
+
+// The order decides which row an abbreviation selects.
+const std::vector<ControlSequence> kTable = {
+    {4, "ci", ""},        {4, "fi", ""},         {5, "mf", ""},          {6, "bf", ""},
+    {7, "nf", ""},        {7, "up", ""},         {8, "it", ""},          {8, "sl", ""},
+    {9, "hs", ""},        {10, "vs", ""},        {11, "ps", ""},         {11, "9", ""},
+    {11, ",", ""},        {11, "!", ""},         {12, "ov", ""},         {15, "fn", ""},
+    {17, "fs", ""},       {18, "user", ""},      {19, "date", ""},       {20, "time", ""},
+    {21, "file", ""},     {22, "vt", ""},        {2, "dag", "210"},      {2, "ddag", "200"},
+    {2, "flq", "201"},    {2, "frq", "211"},     {2, "glqq", "214"},     {2, "grqq", "202"},
+    {2, "lqq", "202"},    {2, "rqq", "212"},     {2, "endash", "215"},   {2, "emdash", "205"},
+    {2, "bullet", "203"}, {16, "odot", "203"},   {2, "prime", "213"},    {2, "circ", "260"},
+    {2, "degree", "260"}, {2, "pm", "261"},      {3, "euro", "240"},     {2, "pounds", "243"},
+    {2, "Y", "245"},      {2, "yen", "245"},     {2, "florin", "240"},   {2, "P", "266"},
+    {2, "S", "247"},      {2, "x", "327"},       {2, "times", "327"},    {14, "cdot", "203"},
+    {3, "*", "052"},      {3, "Re", "302"},      {3, "Im", "301"},       {3, "sqrt", "326"},
+    {3, "sum", "345"},    {3, "int", "362"},     {3, "prod", "325"},     {3, "partial", "266"},
+    {3, "nabla", "321"},  {3, "infty", "245"},   {3, "approx", "273"},   {3, "neq", "271"},
+    {3, "leq", "243"},    {3, "geq", "263"},     {13, "ll", "074"},      {13, "gg", "076"},
+    {3, "alpha", "141"},  {3, "beta", "142"},    {3, "gamma", "147"},    {3, "delta", "144"},
+    {3, "epsilon", "145"}, {3, "zeta", "172"},   {3, "eta", "150"},      {3, "theta", "161"},
+    {3, "vartheta", "112"}, {3, "iota", "151"},  {3, "kappa", "153"},    {3, "lambda", "154"},
+    {3, "mu", "155"},     {3, "nu", "156"},      {3, "xi", "170"},       {3, "pi", "160"},
+    {3, "rho", "162"},    {3, "sigma", "163"},   {3, "varsigma", "126"}, {3, "tau", "164"},
+    {3, "upsilon", "165"}, {3, "phi", "146"},    {3, "varphi", "152"},   {3, "chi", "143"},
+    {3, "psi", "171"},    {3, "omega", "167"},   {3, "Gamma", "107"},    {3, "Delta", "104"},
+    {3, "Theta", "121"},  {3, "Lambda", "114"},  {3, "Xi", "130"},       {3, "Pi", "120"},
+    {3, "Sigma", "123"},  {3, "Upsilon", "241"}, {3, "Phi", "106"},      {3, "Psi", "131"},
+    {3, "Omega", "127"},
+};
+
+struct Umlaut {
+  const char* letter;
+  const char* code;
+};
+const Umlaut kUmlauts[] = {{"A", "304"}, {"O", "326"}, {"U", "334"}, {"a", "344"}, {"o", "366"},
+                           {"u", "374"}, {"s", "337"}, {"e", "353"}, {"E", "313"}, {"i", "357"},
+                           {"I", "317"}, {"y", "377"}, {"<", "253"}, {">", "273"}};
+
+constexpr std::size_t kRunMax = 120;     // string content held before it is written
+constexpr char kNone = ' ';
+constexpr char kOverprint = 'o', kPhantom = 'p', kRadical = 'r';
+
+bool is_special(char c) {
+  return c == '"' || c == '\\' || c == '{' || c == '}' || c == '_' || c == '^' || c == '(' || c == ')';
+}
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// Parentheses and backslashes of a text that must print as they stand.
+std::string escape_ps(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '(' || c == ')' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+void select_font(int font, double size) {
+  PsSetArgs set;
+  set.font = font;
+  set.size = size;
+  ps_set(set);
+}
+
+// One pass of the interpreter.
+class Pass {
+ public:
+  Pass(std::string_view text, const std::string& op) : text_(text), caller_op_(op), op_(op) {
+    auto& st = state();
+    const int levels = std::max(st.gnmax, 0) + 1;
+    st.gfi.assign(levels, st.cfi);
+    st.gfs.assign(levels, st.cfs);
+    st.gscript.assign(levels, kNone);
+    st.gmark.assign(levels, kNone);
+    st.glevel = 0;
+  }
+
+  // Whether anything was shown with the caller's operator (a phantom group shows nothing).
+  bool shown() const { return shown_; }
+
+  void run() {
+    const std::size_t n = text_.size();
+    std::size_t i = 0;
+    for (;;) {
+      if (arg_ == Arg::done) {
+        flush();
+        arg_ = Arg::none;
+        end_script(false, i);
+      }
+      std::size_t j = i;
+      while (j < n && !is_special(text_[j])) ++j;
+      for (std::size_t k = i; k < j; ++k) add(std::string(1, text_[k]));
+      if (j >= n) {
+        if (!run_.empty() && run_.back() == ' ') run_.pop_back();  // the blank the drawing pass adds
+        flush();
+        return;
+      }
+      const bool cs_argument = arg_ == Arg::control;
+      i = act(j);
+      if (cs_argument && arg_ == Arg::control) arg_ = Arg::done;
+    }
+  }
+
+ private:
+  enum class Arg { none, control, done };
+
+  std::string_view text_;
+  std::string caller_op_, op_;
+  std::string run_;
+  Arg arg_ = Arg::none;
+  bool shown_ = false;
+
+  const std::string& show() {
+    if (op_ == caller_op_) shown_ = true;
+    return op_;
+  }
+
+  static int cap(int level) { return std::clamp(level, 0, std::max(state().gnmax, 0)); }
+  int lv() const { return cap(state().glevel); }
+  double size_pu() const { return state().gfs[lv()] * state().gsf; }
+
+  // Appends one unit of string content, writing the run out first when it would not fit.
+  void add(const std::string& unit) {
+    if (!run_.empty() && run_.size() + unit.size() > kRunMax) flush();
+    run_ += unit;
+  }
+  void flush() {
+    if (run_.empty()) return;
+    ps_out({"(" + run_ + ")" + show()});
+    run_.clear();
+  }
+  void skip_blank(std::size_t& i) const {
+    if (i < text_.size() && text_[i] == ' ') ++i;
+  }
+
+  void argument_error(const ControlSequence& cs) const;
+  void check_argument(const ControlSequence& cs) const {
+    if (read_status() > 0) argument_error(cs);
+  }
+
+  // Acts on the special character at j; returns where the text goes on.
+  std::size_t act(std::size_t j) {
+    const std::size_t n = text_.size();
+    const char c = text_[j];
+    if (c == '(' || c == ')') {
+      add(std::string("\\") + c);
+      return j + 1;
+    }
+    if (c == '"') {
+      int m = 0;
+      const int row = j + 1 < n ? cs_index(umlaut_letters(), text_.substr(j + 1), m, 1) : 0;
+      if (row > 0) {
+        add(std::string("\\") + kUmlauts[row - 1].code);
+        return j + 2;
+      }
+      add("\"");
+      return j + 1;
+    }
+    if (c == '\\') return backslash(j);
+    flush();
+    if (c == '{') {
+      open_group();
+      return j + 1;
+    }
+    if (c == '}') return close_group(j + 1);
+    return script(j);
+  }
+
+  std::size_t backslash(std::size_t j) {
+    const std::size_t n = text_.size();
+    if (j + 1 >= n) return n;  // a lone backslash at the end stands for nothing
+    std::size_t k = j + 1;
+    if (is_octal(text_[k])) {
+      std::size_t e = k;
+      while (e < n && e < k + 3 && is_octal(text_[e])) ++e;
+      std::string code = "\\";
+      code.append(text_.substr(k, e - k));
+      add(code);
+      skip_blank(e);
+      return e;
+    }
+    int m = 0;
+    const int row = cs_index(cs_names(), text_.substr(k), m, 9);
+    if (row == 0) {
+      // An escape: the next character stands for itself.
+      const char e = text_[k];
+      if (e == '\\')
+        add("\\\\");
+      else if (e == '(' || e == ')')
+        add(std::string("\\") + e);
+      else
+        add(std::string(1, e));
+      return j + 2;
+    }
+    const ControlSequence& cs = kTable[row - 1];
+    std::size_t p = k + static_cast<std::size_t>(m - 1);  // first character after the name
+    if (cs.kind == k_latin1) {
+      add(std::string("\\") + cs.code);
+      skip_blank(p);
+      return p;
+    }
+    flush();
+    return control(cs, p);
+  }
+
+  std::size_t control(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::size_t n = text_.size();
+    const std::string_view rest = text_.substr(p);
+    const double size = size_pu();
+    switch (cs.kind) {
+      case k_symbol: {
+        double f = 1.0;
+        std::size_t e = p;
+        while (e < n && (std::isdigit(static_cast<unsigned char>(text_[e])) || text_[e] == '.')) ++e;
+        if (e > p && !read_factor(text_.substr(p, e - p), f)) {
+          argument_error(cs);
+          f = 1.0;
+        }
+        ps_out({"GS 34", num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+        if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
+          st.gmark[lv()] = kRadical;
+          ps_out({"/sr" + inum(st.glevel), "CP", num(size), "3 array astore BD"});
+        }
+        skip_blank(e);
+        return e;
+      }
+      case k_index: {
+        int j = 0;
+        const double v = read_num(rest, j);
+        check_argument(cs);
+        const int k = static_cast<int>(v);
+        if (cs.name[0] == 'c') {
+          set_color(std::nullopt, k, 1);
+        } else {
+          select_font(k, st.gfs[lv()]);
+          st.gfi[lv()] = k;
+        }
+        return p + static_cast<std::size_t>(j);
+      }
+      case k_medium:
+      case k_bold:
+      case k_upright:
+      case k_italic: {
+        const int f = st.gfi[lv()];
+        int g = 0;
+        if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
+        if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
+        if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
+        if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
+        if (g <= 32) {
+          st.gfi[lv()] = g;
+          select_font(g, st.gfs[lv()]);
+        }
+        skip_blank(p);
+        return p;
+      }
+      case k_hspace:
+      case k_vspace: {
+        int j = 0;
+        const double v = read_num(rest, j);
+        check_argument(cs);
+        if (cs.kind == k_hspace)
+          ps_out({num(v * st.gsf), "0. RM"});
+        else
+          ps_out({"0.", num(v * st.gsf), "RM"});
+        return p + static_cast<std::size_t>(j);
+      }
+      case k_space: {
+        const std::string_view name = cs.name;
+        if (name == "9") {
+          ps_out({"(9)P"});
+        } else if (name == ",") {
+          ps_out({".5 HS"});
+        } else if (name == "!") {
+          ps_out({"-.5 HS"});
+        } else {
+          const std::size_t b = text_.find('{', p);
+          if (b == std::string_view::npos) return p;  // no group follows: nothing to hide
+          st.gmark[lv()] = kPhantom;
+          op_ = "P";
+          return b;
+        }
+        return p;
+      }
+      case k_overprint: {
+        const std::size_t b = text_.find('{', p);
+        if (b == std::string_view::npos) return p;
+        st.gmark[lv()] = kOverprint;
+        return b;
+      }
+      case k_doubled: {
+        const std::string sign = std::string("(\\") + cs.code + ")" + show();
+        ps_out({sign, num(-0.4 * size), "0. RM" + sign});
+        skip_blank(p);
+        return p;
+      }
+      case k_cdot:
+        ps_out({"GS 0. " + num(0.15 * size) + " RM .7 FR (\\203)" + show() + " CX 0. GR M"});
+        skip_blank(p);
+        return p;
+      case k_fontname: {
+        int j = 0;
+        const std::string name = qvutil::c2u(qvutil::trim_right(trim_left(read_str(rest, j, 4))));
+        PsSetArgs set;
+        set.fontname = name;
+        set.size = st.gfs[lv()];
+        ps_set(set);
+        st.gfi[lv()] = st.cfi;
+        return p + static_cast<std::size_t>(j);
+      }
+      case k_odot:
+        ps_out({"GS 9", num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
+        skip_blank(p);
+        return p;
+      case k_fontsize: {
+        int j = 0;
+        const double v = read_num(rest, j);
+        check_argument(cs);
+        st.gfs[lv()] = v;
+        select_font(st.gfi[lv()], v);
+        return p + static_cast<std::size_t>(j);
+      }
+      case k_user:
+      case k_date:
+      case k_time:
+      case k_file: {
+        std::string value;
+        if (cs.kind == k_user) {
+          value = escape_ps(qvutil::trim_right(st.user));
+        } else if (cs.kind == k_date) {
+          value = st.datizo.substr(0, 11);
+        } else if (cs.kind == k_time) {
+          value = st.datizo.size() > 13 ? st.datizo.substr(13, 8) : std::string();
+        } else {
+          std::string_view name = qvutil::trim_right(st.psfn);
+          if (name.substr(0, 2) == "./") name.remove_prefix(2);
+          value = escape_ps(std::string(name) + std::string(qvutil::trim_right(st.ext)));
+        }
+        ps_out({"(" + std::string(qvutil::trim_right(value)) + ")" + show()});
+        skip_blank(p);
+        return p;
+      }
+      case k_verbatim: {
+        if (p >= n) return n;
+        const char delim = text_[p];
+        std::size_t e = text_.find(delim, p + 1);
+        if (e == std::string_view::npos) e = n;  // no closing delimiter: the rest is verbatim
+        verbatim(text_.substr(p + 1, e - p - 1));
+        return e < n ? e + 1 : n;
+      }
+      default:
+        return p;
+    }
+  }
+
+  static std::string trim_left(std::string_view s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+  }
+
+  // A size factor of digits and points: exactly one point at most and at least one digit.
+  static bool read_factor(std::string_view s, double& f) {
+    if (std::count(s.begin(), s.end(), '.') > 1 || s.find_first_of("0123456789") == std::string_view::npos)
+      return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  }
+
+  // Verbatim text keeps its bytes; it is added in units that keep every written string
+  // well formed: an escape with what it escapes, a balanced parenthesised stretch as a whole,
+  // and a parenthesis without partner escaped.
+  void verbatim(std::string_view v) {
+    std::size_t i = 0;
+    while (i < v.size()) {
+      const char c = v[i];
+      if (c == '\\') {
+        if (i + 1 >= v.size()) {
+          add("\\\\");
+          ++i;
+        } else {
+          std::size_t e = i + 2;
+          if (is_octal(v[i + 1]))
+            while (e < v.size() && e < i + 4 && is_octal(v[e])) ++e;
+          add(std::string(v.substr(i, e - i)));
+          i = e;
+        }
+      } else if (c == '(') {
+        const std::size_t e = balanced_end(v, i);
+        if (e == std::string_view::npos || e - i + 1 > kRunMax) {
+          add("\\(");
+          ++i;
+        } else {
+          add(std::string(v.substr(i, e - i + 1)));
+          i = e + 1;
+        }
+      } else if (c == ')') {
+        add("\\)");
+        ++i;
+      } else {
+        add(std::string(1, c));
+        ++i;
+      }
+    }
+  }
+
+  // Position of the parenthesis that closes the one at b, as PostScript reads a string.
+  static std::size_t balanced_end(std::string_view v, std::size_t b) {
+    int depth = 0;
+    for (std::size_t i = b; i < v.size(); ++i) {
+      if (v[i] == '\\') {
+        if (i + 1 >= v.size()) return std::string_view::npos;  // would escape the string's end
+        ++i;
+      } else if (v[i] == '(') {
+        ++depth;
+      } else if (v[i] == ')' && --depth == 0) {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  }
+
+  void open_group() {
+    auto& st = state();
+    const int below = lv();
+    ++st.glevel;
+    st.gfi[lv()] = st.gfi[below];
+    st.gfs[lv()] = st.gfs[below];
+    st.gscript[lv()] = kNone;
+    ps_out({"GS"});
+  }
+
+  std::size_t close_group(std::size_t next) {
+    auto& st = state();
+    if (st.glevel == 0) return next;  // a brace without partner closes nothing
+    const int closed = lv();
+    --st.glevel;
+    if (st.gscript[closed] != kNone) {
+      end_script(true, next);
+    } else {
+      char& mark = st.gmark[lv()];
+      if (mark == kOverprint) {
+        ps_out({"GR"});
+        mark = kNone;
+      } else {
+        ps_out({"CX 0. GR M"});
+      }
+      if (mark == kPhantom) {
+        op_ = caller_op_;
+        mark = kNone;
+      } else if (mark == kRadical) {
+        ps_out({"sr" + inum(st.glevel), "SR"});
+        mark = kNone;
+      }
+    }
+    st.cfi = st.gfi[lv()];
+    st.cfs = st.gfs[lv()];
+    return next;
+  }
+
+  // A superscript (^) or subscript (_) at j.
+  std::size_t script(std::size_t j) {
+    auto& st = state();
+    const std::size_t n = text_.size();
+    const char sign = text_[j];
+    std::size_t k = j + 1;
+    while (k < n && text_[k] == ' ') ++k;
+    const int below = lv();
+    ++st.glevel;
+    const int here = lv();
+    const double shift = (sign == '^' ? 0.5 : -0.3) * st.gfs[below] * st.gsf;
+    const std::string ssrf = num(st.ssrf, "S*4");
+    if (st.gscript[here] == kNone) {
+      ps_out({sign == '^' ? "GS/x_" : "GS/x^", "CX def", ssrf, "FR 0.", num(shift), "RM"});
+    } else {
+      ps_out({"GS", ssrf, sign == '^' ? "FR x^" : "FR x_", "CY", num(shift), "A M"});
+    }
+    st.gfi[here] = st.gfi[below];
+    st.gfs[here] = st.gfs[below] * st.ssrf;
+    st.gscript[here] = sign;
+
+    if (k < n && text_[k] == '{') return k + 1;  // the group is the argument; its brace ends the script
+    if (k < n && text_[k] == '\\') {
+      arg_ = Arg::control;
+      return k;
+    }
+    if (k >= n || text_[k] == '}') {
+      // No argument: the script ends empty, and a closing brace still closes its group.
+      end_script(false, k);
+      return k;
+    }
+    const char c = text_[k];
+    const std::string s = (c == '(' || c == ')') ? std::string("\\") + c : std::string(1, c);
+    ps_out({"(" + s + ")" + show()});
+    end_script(false, k + 1);
+    return k + 1;
+  }
+
+  // End of a script whose argument ended before `next`; after a group argument the closing
+  // brace has already lowered the level.
+  void end_script(bool after_group, std::size_t next) {
+    auto& st = state();
+    const int level = after_group ? st.glevel + 1 : st.glevel;
+    char& mark = st.gscript[cap(level)];
+    ps_out({mark == '_' ? "/x_ CX def GR" : "/x^ CX def GR"});
+    if (next >= text_.size() || (text_[next] != '^' && text_[next] != '_')) {
+      mark = kNone;
+      ps_out({"MX"});
+    }
+    if (!after_group) st.glevel = std::max(st.glevel - 1, 0);
+  }
+};
+
+void Pass::argument_error(const ControlSequence& cs) const {
+  ps_msg(3, std::string("Occured while reading the argument of the control sequence \\") + cs.name +
+                " in text string\\\\" + std::string(text_));
+  // Only reached while messages are suppressed (a repeated pass): the pass goes on with what it read.
+}
+
+}  // namespace
+
+const std::vector<std::string>& cs_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const auto& c : kTable) v.emplace_back(c.name);
+    return v;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& umlaut_letters() {
+  static const std::vector<std::string> letters = [] {
+    std::vector<std::string> v;
+    for (const auto& u : kUmlauts) v.emplace_back(u.letter);
+    return v;
+  }();
+  return letters;
+}
+
+int read_status() { return state().ios; }
+
+bool parse_text(std::string_view text, const std::string& op) {
+  Pass pass(text, op);
+  pass.run();
+  return pass.shown();
+}
+
+}  // namespace qvplot::detail

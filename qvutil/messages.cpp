@@ -1,0 +1,147 @@
+// The message routine: notes, warnings, errors and fatal messages with the call chain.
+#include <cstdlib>
+
+#include "qvutil/detail/state.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace qvutil {
+
+int& u_norm = detail::state().u_norm;
+int& u_werm = detail::state().u_werm;
+int& rc = detail::state().rc;
+
+namespace {
+
+constexpr std::size_t header_width = 80;
+const std::string bold_on = "\a\x1b[1m";   // bell, then bold
+const std::string bold_off = "\x1b[m";
+
+// Where one message goes: a named unit, the terminal, or both.
+struct Destination {
+  int unit = -1;                             // -1: no unit copy
+  std::FILE* terminal = nullptr;             // nullptr: no terminal copy
+
+  void record(std::string_view text, bool advance = true) const {
+    if (unit >= 0) write_record(unit, text, advance);
+    if (terminal) {
+      if (!text.empty()) std::fwrite(text.data(), 1, text.size(), terminal);
+      if (advance) std::fputc('\n', terminal);
+    }
+  }
+  void header_line(std::string_view text, bool last) const {
+    if (unit >= 0) write_record(unit, text);
+    if (terminal) {
+      std::string line = bold_on;
+      line.append(text);
+      if (last) line += bold_off;
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), terminal);
+    }
+  }
+};
+
+Destination destination(int kind, std::optional<int> unit) {
+  int u = unit ? *unit : (kind == 0 ? u_norm : u_werm);
+  int a = u < 0 ? -u : u;
+  bool standard = a == stderr_ || a == stdout_;
+  // A unit that is not open for writing takes the message to the terminal instead.
+  bool writable = !standard && unit_open(a) && unit_stream(a) != stdin;
+  Destination d;
+  if (writable) d.unit = a;
+  if (u < 0 || standard || !writable) d.terminal = kind == 0 ? stdout : stderr;
+  return d;
+}
+
+// Cuts the text at every pair of backslashes; each piece is one record.
+std::vector<std::string_view> pieces_of(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    auto pair = text.find("\\\\", start);
+    if (pair == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, pair - start));
+    start = pair + 2;
+  }
+}
+
+void write_header(const Destination& d, int kind) {
+  const auto& st = detail::state();
+  bool known = kind >= 1 && kind <= 3;
+  std::string buffer;
+  char end = ':';
+  if (known) {
+    static const char* const starts[] = {"", " *** WARNING from", " *** ERROR in", " *** FATAL ERROR in"};
+    buffer = starts[kind];
+    if (st.safc == 0) {
+      buffer.erase(buffer.rfind(' ') + 1);
+      buffer += "***";
+      end = ' ';
+    } else {
+      buffer += ' ';
+      buffer += trim_right(st.safs[static_cast<std::size_t>(st.safc)]);
+    }
+  } else {
+    buffer = " *** ERROR in MSG";
+    if (st.safc > 0) {
+      buffer += " called by ";
+      buffer += trim_right(st.safs[static_cast<std::size_t>(st.safc)]);
+    }
+  }
+  for (int k = st.safc - 1; k >= 1; --k) {
+    std::string addition = " called by ";
+    addition += trim_right(st.safs[static_cast<std::size_t>(k)]);
+    if (trim_right(buffer).size() + addition.size() <= header_width) {
+      buffer = std::string(trim_right(buffer)) + addition;
+    } else {
+      d.header_line(trim_right(buffer), false);
+      buffer = "    " + addition;
+    }
+  }
+  std::string last(trim_right(buffer));
+  last += end;
+  d.header_line(last, true);
+}
+
+}  // namespace
+
+void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine proc, std::optional<bool> quiet,
+         std::optional<std::string_view> advance) {
+  if (quiet && *quiet) return;
+  bool last_open = false;
+  if (advance) {
+    std::string mode = c2u(pad_to(advance->substr(0, std::min<std::size_t>(advance->size(), 3)), 3));
+    last_open = mode == "NO ";
+  }
+  Destination d = destination(kind, unit);
+
+  if (kind == 0) {
+    auto pieces = pieces_of(text);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      d.record(pieces[i], !(last_open && i + 1 == pieces.size()));
+    return;
+  }
+
+  write_header(d, kind);
+  if (kind >= 1 && kind <= 3) {
+    auto pieces = pieces_of(text);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      std::string line = "     ";
+      line.append(pieces[i]);
+      d.record(line, !(last_open && i + 1 == pieces.size()));
+    }
+  } else {
+    d.record("     Illegal type '" + std::string(trim_right(i2c(kind))) + "' in call to MSG.");
+    d.record(trim_right(text));
+  }
+
+  if (kind == 3) {
+    if (proc) proc();
+    flush_units();
+    std::exit(3);
+  }
+}
+
+}  // namespace qvutil
