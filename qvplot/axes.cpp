@@ -174,39 +174,39 @@ void ps_axis(const PsAxisArgs& a) {
       return;
     }
 
-    detail::AxisSpec spec;
-    spec.len = *L;
-    spec.beg = *b;
-    spec.end = *e;
-    spec.log = log;
-    spec.an = lan;
-    spec.tm = ltm;
-    spec.st = a.fs_at.value_or(std::min(0.15 * *L, s.i_fsat));
-    spec.sl = a.fs_tl.value_or(std::min(0.15 * *L, s.i_fstl));
-    if (lan != 0 && spec.sl > 0) {
+    detail::CurrentAxis cur;
+    cur.len = *L;
+    cur.beg = *b;
+    cur.end = *e;
+    cur.log = log;
+    cur.an = lan;
+    cur.tm = ltm;
+    cur.st = a.fs_at.value_or(std::min(0.15 * *L, s.i_fsat));
+    cur.sl = a.fs_tl.value_or(std::min(0.15 * *L, s.i_fstl));
+    if (lan != 0 && cur.sl > 0) {
       if (!a.tlpos) {
-        spec.labels = detail::LabelMode::numeric;
+        cur.labels = detail::LabelMode::numeric;
       } else if (a.tltext && a.tltext->find_first_not_of(' ') != std::string::npos) {
-        spec.labels = detail::LabelMode::texts;
+        cur.labels = detail::LabelMode::texts;
       }
     }
     s.text_overflow = false;
-    spec.theta = reduce_angle(a.a_tl.value_or(0.0) - ang);
-    spec.lw = lw;
-    spec.ex_tl = a.ex_tl;
-    spec.d_tl = a.d_tl;
-    spec.d_tm = a.d_tm;
-    spec.tmlen = a.tmlen;
-    spec.tltext = a.tltext ? &*a.tltext : nullptr;
-    spec.tlpos = a.tlpos ? &*a.tlpos : nullptr;
-    spec.ltics = a.ltics ? &*a.ltics : nullptr;
-    spec.title = a.title ? &*a.title : nullptr;
-    spec.unit = a.unit ? &*a.unit : nullptr;
+    cur.theta = reduce_angle(a.a_tl.value_or(0.0) - ang);
+    cur.lw = lw;
+    cur.ex_tl = a.ex_tl;
+    cur.d_tl = a.d_tl;
+    cur.d_tm = a.d_tm;
+    cur.tmlen = a.tmlen;
+    cur.tltext = a.tltext ? &*a.tltext : nullptr;
+    cur.tlpos = a.tlpos ? &*a.tlpos : nullptr;
+    cur.ltics = a.ltics ? &*a.ltics : nullptr;
+    cur.title = a.title ? &*a.title : nullptr;
+    cur.unit = a.unit ? &*a.unit : nullptr;
 
     ps_out({"/my 0. def NP", detail::num(sx), detail::num(sy), "XL"});
     if (ang != 0) ps_out({detail::num(ang / (pi / 180), "F*6"), "RT"});
-    ps_set({.color = color, .font = font, .fontname = a.fontname, .size = spec.sl, .lw = lw, .pattern = a.pattern});
-    const double factor = detail::axis(spec);
+    ps_set({.color = color, .font = font, .fontname = a.fontname, .size = cur.sl, .lw = lw, .pattern = a.pattern});
+    const double factor = detail::axis(cur);
     ps_out({"GR"});
 
     // Grid lines at the labelled values, when the caller asks for them.

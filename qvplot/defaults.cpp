@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -288,6 +289,11 @@ std::string read_all(int unit) {
   return text;
 }
 
+// Units are positive numbers of millimetres; any other value would turn every length
+// into nonsense on the page.
+constexpr const char* unit_message = "Length unit must be a positive number of millimetres!  Ignored.";
+bool positive(double unit) { return unit > 0.0 && std::isfinite(unit); }
+
 // Number of decimals of the default real format "F*<n>".
 int decimals_of(const std::string& fmt) {
   int v = 2;
@@ -356,6 +362,10 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
     s.ios = reader.next(w);
     if (s.ios > 0) ps_msg(3, "Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
     if (s.ios < 0) break;
+    if (!positive(w.punit)) {
+      ps_msg(2, unit_message);
+      w.punit = s.p_unit;
+    }
     // A new length unit converts every length held now, those of this group included.
     if (w.punit != s.p_unit) {
       const double f = s.p_unit / w.punit;
@@ -402,7 +412,9 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
   fn = w.fn;
   s.cfi = qvutil::trim_right(fn).empty() ? w.fi : font_by_name(fn);
 
-  if (w.ps_unit != s.i_unit) {
+  if (!positive(w.ps_unit)) {
+    ps_msg(2, unit_message);
+  } else if (w.ps_unit != s.i_unit) {
     s.gsf = s.gsf * s.i_unit / w.ps_unit;
     s.i_unit = w.ps_unit;
   }

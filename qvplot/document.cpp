@@ -14,6 +14,7 @@
 #include "qvplot/detail/writer.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
+#include "qvplot/text.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace qvplot {
@@ -318,118 +319,6 @@ void page_background(const PageSetup& ps) {
             rnum((ps.box[3] - ps.box[1]) * s.gsf), "RF GR"});
 }
 
-// ---------------------------------------------------------------- page identification
-// Interim text path for the page-identification text: plain characters, \fi,
-// \fs, \user, \date, \time and \file, shown with "S" at the placement that the
-// text routine would use. To be replaced by the text routine itself.
-std::string escaped(std::string_view v) {
-  std::string out;
-  for (char c : v) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-void select_font(int font, double size) {
-  PsSetArgs f;
-  f.font = font;
-  f.size = size;
-  ps_set(f);
-}
-
-void draw_page_id(const std::string& text, double xl, double yb) {
-  auto& s = state();
-  ps_out({"GS"});
-  XfArgs at;
-  at.xl = xl;
-  at.yb = yb;
-  xf(0, at);
-  std::string placement = tross;
-  std::size_t xl_end = placement.find("XL");
-  std::string head = xl_end == std::string::npos ? placement : placement.substr(0, xl_end + 2);
-  std::string rest = xl_end == std::string::npos ? std::string() : placement.substr(xl_end + 2);
-  ps_out({trim(head), "H"});
-  int saved_cfi = s.cfi, saved_nomsg = s.nomsg;
-  double saved_cfs = s.cfs;
-  if (!blank(text)) {
-    if (!blank(rest)) ps_out({trim(rest)});
-    int font = s.cfi;
-    double size = s.cfs;
-    std::string run;
-    auto flush = [&run] {
-      if (!run.empty()) ps_out({"(" + run + ")S"});
-      run.clear();
-    };
-    auto number_at = [](const std::string& t, std::size_t& i) {
-      std::size_t b = i;
-      while (i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.')) ++i;
-      double v = b == i ? 0.0 : std::strtod(t.substr(b, i - b).c_str(), nullptr);
-      if (i < t.size() && t[i] == ' ') ++i;
-      return v;
-    };
-    std::string t = text + " ";
-    std::size_t i = 0;
-    while (i < t.size()) {
-      char c = t[i];
-      if (c == '(' || c == ')') {
-        run += '\\';
-        run += c;
-        ++i;
-      } else if (c != '\\') {
-        run += c;
-        ++i;
-      } else {
-        std::string_view word(t.c_str() + i + 1, t.size() - i - 1);
-        auto is = [&word](std::string_view name) { return word.substr(0, name.size()) == name; };
-        std::string value;
-        bool shown = false;
-        if (is("user")) {
-          value = escaped(rtrim(s.user)), shown = true, i += 5;
-        } else if (is("date")) {
-          value = qvutil::pad_to(s.datizo, 28).substr(0, 11), shown = true, i += 5;
-        } else if (is("time")) {
-          value = qvutil::pad_to(s.datizo, 28).substr(13, 8), shown = true, i += 5;
-        } else if (is("file")) {
-          std::string f = rtrim(s.psfn);
-          if (f.rfind("./", 0) == 0) f = f.substr(2);
-          value = escaped(f + trim(s.ext)), shown = true, i += 5;
-        } else if (is("fi")) {
-          flush();
-          i += 3;
-          font = static_cast<int>(number_at(t, i));
-          select_font(font, size);
-          continue;
-        } else if (is("fs")) {
-          flush();
-          i += 3;
-          size = number_at(t, i);
-          select_font(font, size);
-          continue;
-        }
-        if (shown) {
-          flush();
-          ps_out({"(" + value + ")S"});
-          if (i < t.size() && t[i] == ' ') ++i;
-        } else if (i + 1 < t.size()) {  // a backslash escapes the next character
-          char e = t[i + 1];
-          if (e == '\\' || e == '(' || e == ')') run += '\\';
-          run += e;
-          i += 2;
-        } else {
-          ++i;
-        }
-      }
-    }
-    if (!run.empty() && run.back() == ' ') run.pop_back();  // the blank appended above
-    flush();
-  }
-  s.cfi = saved_cfi;
-  s.cfs = saved_cfs;
-  s.nomsg = saved_nomsg;
-  ps_out({"/sp0", "CP", "GP"});
-}
-
 void register_caller(std::string_view caller) {
   auto& s = state();
   std::string name = qvutil::pad_to(rtrim(caller), 32);
@@ -551,7 +440,7 @@ void ps_init(const PsInitArgs& a) {
   detail::page_background(ps);
   detail::setup_page_frame(s.p_size[1], s.p_size[2]);
   ps_out({"{"});
-  detail::draw_page_id(rtrim(s.i_pid), 0.8 * std::sqrt(s.p_size[1]), 0.5 * std::sqrt(s.p_size[2]));
+  ps_text(0, {.text = rtrim(s.i_pid), .xl = 0.8 * std::sqrt(s.p_size[1]), .yb = 0.5 * std::sqrt(s.p_size[2])});
   ps_out({"}/QVpid DO QVpid XO"});
   if (a.caller) detail::register_caller(*a.caller);
 }

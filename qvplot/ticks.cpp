@@ -37,7 +37,7 @@ bool multiple_of(double i, double m) { return std::fmod(i, m) == 0.0; }
 
 // Everything the tick passes share.
 struct Ticks {
-  const AxisSpec& a;
+  const CurrentAxis& a;
   double gsf;
   double L, eps, ts;
   double lb, sc;
@@ -60,7 +60,7 @@ struct Ticks {
 
 // Linear ticks and numeric labels; returns the factor exponent.
 int linear_ticks(const Ticks& t, int ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
-  const AxisSpec& a = t.a;
+  const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
 
@@ -130,7 +130,7 @@ int linear_ticks(const Ticks& t, int ex, double amax, double span, double dtl_u,
 // Logarithmic ticks with decade and intermediate labels.
 void log_ticks(Ticks& t, int ex, double amax, double span, double dtl_u, double dtm_u, double shift,
                double& Y0) {
-  const AxisSpec& a = t.a;
+  const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
 
@@ -183,7 +183,7 @@ void log_ticks(Ticks& t, int ex, double amax, double span, double dtl_u, double 
           add_list_entry((std::string(1, c) + "E" + inum(dex) + ",").substr(0, 16));
         } else if (k == 0) {
           long long m = std::llround(pos / t.sc + t.lb);
-          if (m % static_cast<long long>(nl) == 0) {
+          if (multiple_of(static_cast<double>(m), nl)) {
             t.tick(pos, 2 * t.ts);
             std::string lab, entry;
             if (std::llabs(m) < ex) {
@@ -230,7 +230,7 @@ std::vector<std::string> split_label_texts(const std::string& s) {
   return texts;
 }
 
-double axis(const AxisSpec& a) {
+double axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
   // Fatal messages end the process; the returns keep a dropped one from drawing garbage.

@@ -167,7 +167,10 @@ int cache_next = 0;
 const RealFormat& real_format(std::string_view key) {
   for (int i = 0; i < cache_used; ++i) {
     const CachedFormat& c = format_cache[i];
-    if (c.len == key.size() && std::memcmp(c.key, key.data(), key.size()) == 0) return c.format;
+    if (c.len != key.size()) continue;
+    std::size_t k = 0;
+    while (k < key.size() && c.key[k] == key[k]) ++k;
+    if (k == key.size()) return c.format;
   }
   RealFormat f = read_real_format(key);
   if (!f.valid) msg(3, "Illegal format '" + std::string(key) + "'!  Format for reals required.");
@@ -190,35 +193,37 @@ struct PowerTable {
   signed char side[high - low + 1];  // -1 below, 0 equal, +1 above the exact power
 };
 
-const PowerTable& power_table() {
-  static const PowerTable table = [] {
-    PowerTable t{};
-    for (int e = PowerTable::low; e <= PowerTable::high; ++e) {
-      char text[16] = "1e";
-      auto end = std::to_chars(text + 2, text + sizeof text, e).ptr;
-      double p = 0;
-      std::from_chars(text, end, p);
-      int i = e - PowerTable::low;
-      t.nearest[i] = p;
-      if (p == 0 || std::isinf(p)) {
-        t.side[i] = p == 0 ? -1 : 1;
-        continue;
-      }
-      char digits[128];
-      auto r = std::to_chars(digits, digits + sizeof digits, p, std::chars_format::scientific, 100);
-      std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));
-      std::size_t epos = s.find('e');
-      int exp = 0;
-      std::from_chars(s.data() + epos + (s[epos + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
-      if (exp != e) {
-        t.side[i] = -1;
-      } else {
-        bool exact = s.substr(2, epos - 2).find_first_not_of('0') == std::string_view::npos;
-        t.side[i] = exact ? 0 : 1;
-      }
+[[gnu::noinline]] PowerTable make_power_table() {
+  PowerTable t{};
+  for (int e = PowerTable::low; e <= PowerTable::high; ++e) {
+    char text[16] = "1e";
+    auto end = std::to_chars(text + 2, text + sizeof text, e).ptr;
+    double p = 0;
+    std::from_chars(text, end, p);
+    int i = e - PowerTable::low;
+    t.nearest[i] = p;
+    if (p == 0 || std::isinf(p)) {
+      t.side[i] = p == 0 ? -1 : 1;
+      continue;
     }
-    return t;
-  }();
+    char digits[128];
+    auto r = std::to_chars(digits, digits + sizeof digits, p, std::chars_format::scientific, 100);
+    std::string_view s(digits, static_cast<std::size_t>(r.ptr - digits));
+    std::size_t epos = s.find('e');
+    int exp = 0;
+    std::from_chars(s.data() + epos + (s[epos + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
+    if (exp != e) {
+      t.side[i] = -1;
+    } else {
+      bool exact = s.substr(2, epos - 2).find_first_not_of('0') == std::string_view::npos;
+      t.side[i] = exact ? 0 : 1;
+    }
+  }
+  return t;
+}
+
+const PowerTable& power_table() {
+  static const PowerTable table = make_power_table();
   return table;
 }
 
@@ -226,10 +231,8 @@ const PowerTable& power_table() {
 int decimal_exponent(double a) {
   // a is normal: 2^b <= a < 2^(b+1) with b its unbiased binary exponent.
   const int b = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
-  // 10^e <= 2^b <= a, so floor(log10 a) is e or e + 1.
-  const double y = b * 0.30102999566398119521;
-  int e = static_cast<int>(y);
-  if (y < e) --e;
+  // e = floor(b log10 2) (exact for |b| <= 1650), so 10^e <= 2^b <= a and floor(log10 a) is e or e + 1.
+  int e = (b * 78913) >> 18;
   const PowerTable& t = power_table();
   int i = e + 1 - PowerTable::low;
   if (i >= 0 && i < static_cast<int>(sizeof t.side) &&
@@ -249,20 +252,18 @@ constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 bool scaled_round(double a, int s, std::uint64_t& n) {
   if (s > 22 || s < -22) return false;
   const double p = exact_powers[s < 0 ? -s : s];
-  double y, remainder;
-  if (s >= 0) {
-    y = a * p;
-    remainder = std::fma(a, p, -y);  // a p = y + remainder
-  } else {
-    y = a / p;
-    remainder = std::fma(-y, p, a);  // a = y p + remainder
-  }
+  const double y = s >= 0 ? a * p : a / p;
   if (!(y < 0x1p49)) return false;
   // y is a multiple of its ulp (at most 1/16) and so is y - 0.5; off the halfway point the
   // rounding error of y cannot cross it.
   const auto w = static_cast<std::uint64_t>(y);  // y >= 0: truncation is the floor
   const double frac = y - static_cast<double>(w);
-  bool up = frac > 0.5 || (frac == 0.5 && (remainder > 0 || (remainder == 0 && (w & 1) != 0)));
+  bool up = frac > 0.5;
+  if (frac == 0.5) {
+    // The exact remainder: a p = y + r, or a = y p + r; its sign tells the side of the tie.
+    const double r = s >= 0 ? std::fma(a, p, -y) : std::fma(-y, p, a);
+    up = r > 0 || (r == 0 && (w & 1) != 0);
+  }
   n = w + (up ? 1 : 0);
   return true;
 }

@@ -14,7 +14,7 @@ enum class LabelMode { none, numeric, texts };
 
 // The current axis values of ps_axis and the parameters of the call that the
 // ticks and labels read. Lengths in the user length unit.
-struct AxisSpec {
+struct CurrentAxis {
   double len = 0.0;                    // L
   double beg = 0.0, end = 0.0;         // b, e
   bool log = false;                    // logarithmic scale
@@ -35,7 +35,7 @@ struct AxisSpec {
 
 // Draws the axis; blanks the list of labelled values and fills it. Returns the
 // common factor of the labels (1 unless a linear axis needs one).
-double axis(const AxisSpec& a);
+double axis(const CurrentAxis& a);
 
 // Appends an entry to the list of labelled values when it fits into 256
 // characters; otherwise sets the overflow flag.

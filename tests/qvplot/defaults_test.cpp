@@ -148,6 +148,17 @@ TEST(DefaultsFile, EveryKeyChangesOnlyItsSetting) {
       EXPECT_EQ(m.others, "") << c.what;
       EXPECT_EQ(st().ios, -1) << c.what;  // read to the end
     }
+
+    // Units that are not positive numbers are refused; the rest of the group counts.
+    test_support::write_file("keys.def", "&defaults punit = 0, ps_unit = -0.1, lw = 0.3 /");
+    std::string pform(16, ' '), fn(4, ' ');
+    const Settings before = settings(pform, fn);
+    const Messages m = messages_of([&] { qvplot::detail::read_defaults("keys.def", pform, fn); });
+    EXPECT_EQ(changes(before, settings(pform, fn)), (Settings{{"clw", "0.3"}}));
+    const std::string refused = "     Length unit must be a positive number of millimetres!  Ignored.\n";
+    int refusals = 0;
+    for (std::size_t p = m.others.find(refused); p != std::string::npos; p = m.others.find(refused, p + 1)) ++refusals;
+    EXPECT_EQ(refusals, 2) << m.others;
   });
 }
 

@@ -3,6 +3,7 @@
 // style and clip of a call and the frame checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>

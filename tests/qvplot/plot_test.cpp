@@ -3,6 +3,7 @@
 // automatic frame, the fatal checks and a test page kept as a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>

@@ -140,6 +140,10 @@ TEST_F(Text, Boxes) {
        },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 25. def GS (Hi)TA CX 0. GR M "
        "90. RT TB tx QR GS 5 SC FI 2 SC 2. LW ST GR (Hi)S /sp1 CP GP"},
+      {"no character shown: nothing to put a box around",
+       [] { ps_text(1, {.text = "\\hs2mm", .xu = 5, .yu = 2.5, .box = 0.3, .box_lw = 0.2}); },
+       "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 15. def GS 20. 0. RM CX 0. GR M "
+       "20. 0. RM /sp1 CP GP"},
       {"centred box: measured and moved before the box and again before the drawing",
        [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .align = "c", .box = 0.3}); },
        "GS 1500. 1000. XL H GS (Hi)P CX 0. GR M CX -.5 mul 0. M /fs 50. def /yt -1E30 def /yb 1E30 def "
