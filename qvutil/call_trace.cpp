@@ -1,4 +1,5 @@
 // The call trace and the usage collection.
+#include <algorithm>
 #include <chrono>
 
 #include "qvutil/detail/state.hpp"
@@ -65,7 +66,10 @@ void saft(std::optional<std::string_view> name, std::optional<int> collect, std:
       grow_to(st.safs, st.mnsf, "?" + std::string(name_length - 1, ' '));
       grow_to(st.sfts, st.mnsf, std::int64_t{0});
     }
-    st.safs[static_cast<std::size_t>(st.safc)] = pad_to(*name, name_length);
+    // Assigned into the slot's own storage: a push allocates nothing.
+    std::string& slot = st.safs[static_cast<std::size_t>(st.safc)];
+    slot.assign(name->substr(0, std::min(name->size(), name_length)));
+    slot.resize(name_length, ' ');
     if (st.colt == 1) st.sfts[static_cast<std::size_t>(st.safc)] = read_usage_clock().count;
   } else {
     if (st.safc > 0) {

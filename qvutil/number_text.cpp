@@ -160,7 +160,7 @@ struct CachedFormat {
   RealFormat format;
 };
 constexpr int cache_size = 4;
-CachedFormat format_cache[cache_size];
+constinit CachedFormat format_cache[cache_size]{};
 int cache_used = 0;
 int cache_next = 0;
 
