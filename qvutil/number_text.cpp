@@ -430,6 +430,20 @@ void convert_real(double x, const RealFormat& f, char* out) {
     fixed_digits(std::fabs(v), decimals, m);
     std::size_t length =
         (minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + (f.exponent ? 1u + f.exponent_text_len : 0u);
+    // The value's own decimal magnitude counts too: the double nearest 1e61 prints with 61 digits,
+    // yet the number it stands for needs 62 before the point.
+    if (length <= result_length && std::fabs(v) >= 1e15) {
+      char sci[32];
+      auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);  // shortest
+      int magnitude = 0;
+      const char* digits = std::find(sci, r.ptr, 'e') + 1;
+      if (digits < r.ptr && *digits == '+') ++digits;
+      std::from_chars(digits, r.ptr, magnitude);
+      std::size_t decimal_length = (minus ? 1u : 0u) + static_cast<std::size_t>(magnitude) + 2u +
+                                   static_cast<std::size_t>(decimals) +
+                                   (f.exponent ? 1u + f.exponent_text_len : 0u);
+      length = std::max(length, decimal_length);
+    }
     if (length > result_length) fatal("Too many digits for fixed-point notation!");
     // No non-zero digit shown: a small negative value loses its minus sign unless "+" is given.
     if (minus && f.sign_rule != '+' &&

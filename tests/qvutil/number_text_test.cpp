@@ -303,8 +303,8 @@ TEST(NumberTextDeathTest, FatalFormats) {
   const Case cases[] = {
       {1.0, "x.2", "Illegal format 'x.2'!  Format for reals required."},
       {1.0, "", "Illegal format ''!  Format for reals required."},
-      {2e61, "F.2", "Too many digits for fixed-point notation!"},
-      {-2e60, "F.2", "Too many digits for fixed-point notation!"},
+      {1e61, "F.2", "Too many digits for fixed-point notation!"},
+      {-1e60, "F.2", "Too many digits for fixed-point notation!"},
       {1.0, "F.200", "Too many digits for fixed-point notation!"},
       {1.0, "E.70", "Too many digits!"},
       {1.0, "E0.70", "Too many digits!"},
