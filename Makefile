@@ -36,6 +36,8 @@ bench: tools
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLAYOUT_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/number_bench
+	$(BUILD)/bench/writer_bench
+	$(BUILD)/bench/plot_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAYOUT_ASAN=ON

@@ -25,7 +25,8 @@ void push_all(std::initializer_list<const char*> names) {
 // Sends one message to a file unit and returns the records written there.
 std::vector<std::string> records_on_unit(int kind, std::string_view text,
                                          std::optional<std::string_view> advance = std::nullopt) {
-  const std::string path = "unit_messages.txt";
+  // One file per test: the tests of this file run in parallel processes.
+  const std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
   EXPECT_TRUE(qvutil::open_unit(42, path, "w"));
   qvutil::msg(kind, text, 42, nullptr, std::nullopt, advance);
   qvutil::close_unit(42);
@@ -130,7 +131,7 @@ TEST_F(Messages, TextSplitsAtBackslashPairs) {
 
 TEST_F(Messages, AdvanceNoLeavesOnlyLastRecordOpen) {
   records_on_unit(0, "first\\\\second", "NO");
-  std::string raw = read_file("unit_messages.txt");
+  std::string raw = read_file("AdvanceNoLeavesOnlyLastRecordOpen.txt");
   EXPECT_EQ(raw, "first\nsecond");
 }
 
