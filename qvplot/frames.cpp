@@ -173,6 +173,50 @@ double u2p(int n, std::optional<double> x, std::optional<double> y) {
   return 0.0;
 }
 
+namespace {
+
+// One coordinate of a reference point, given in user units (u), from the low edge, the middle
+// or the high edge of the frame (lo, mid, hi), plus a shift d.
+struct CoordinateArgs {
+  std::optional<double> u, lo, mid, hi, d;
+};
+struct Coordinate {
+  bool given = true;
+  double offset = 0.0;  // from the base, paper units
+  double base = 0.0;    // page coordinate of the base
+};
+
+Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double origin, double off, double extent,
+                            const char* name) {
+  const double gsf = detail::state().gsf;
+  Coordinate c;
+  if (a.u) {
+    double u = *a.u;
+    if (lin == 0) {
+      if (u < 1e-32)
+        ps_msg(3, "With log scale user coordinates must be positive! (" + std::string(name) + " = " + rtext(u) + ")");
+      u = std::log10(u);
+    }
+    c.offset = sc * u;
+    c.base = origin - off;
+  } else if (a.lo) {
+    c.offset = gsf * *a.lo;
+    c.base = origin;
+  } else if (a.mid) {
+    c.offset = gsf * *a.mid;
+    c.base = origin + extent / 2;
+  } else if (a.hi) {
+    c.offset = gsf * *a.hi;
+    c.base = origin + extent;
+  } else {
+    c.given = false;
+  }
+  c.offset += gsf * a.d.value_or(0.0);
+  return c;
+}
+
+}  // namespace
+
 void xf(int n, const XfArgs& a) {
   auto& s = detail::state();
   const frame_rec& f = frame_or_blank(n);
@@ -187,54 +231,11 @@ void xf(int n, const XfArgs& a) {
   }
 
   // Reference point: offset from the base and the absolute page coordinate.
-  bool xgiven = true, ygiven = true;
-  double ox = 0.0, x0 = 0.0;
-  if (a.xu) {
-    double u = *a.xu;
-    if (f.xlin == 0) {
-      if (u < 1e-32) ps_msg(3, "With log scale user coordinates must be positive! (xu = " + rtext(u) + ")");
-      u = std::log10(u);
-    }
-    ox = f.xsc * u;
-    x0 = f.x0 - f.xoff;
-  } else if (a.xl) {
-    ox = s.gsf * *a.xl;
-    x0 = f.x0;
-  } else if (a.xc) {
-    ox = s.gsf * *a.xc;
-    x0 = f.x0 + f.width / 2;
-  } else if (a.xr) {
-    ox = s.gsf * *a.xr;
-    x0 = f.x0 + f.width;
-  } else {
-    xgiven = false;
-  }
-  ox += s.gsf * a.dx.value_or(0.0);
-  const double X = x0 + ox;
-
-  double oy = 0.0, y0 = 0.0;
-  if (a.yu) {
-    double u = *a.yu;
-    if (f.ylin == 0) {
-      if (u < 1e-32) ps_msg(3, "With log scale user coordinates must be positive! (yu = " + rtext(u) + ")");
-      u = std::log10(u);
-    }
-    oy = f.ysc * u;
-    y0 = f.y0 - f.yoff;
-  } else if (a.yb) {
-    oy = s.gsf * *a.yb;
-    y0 = f.y0;
-  } else if (a.ym) {
-    oy = s.gsf * *a.ym;
-    y0 = f.y0 + f.height / 2;
-  } else if (a.yt) {
-    oy = s.gsf * *a.yt;
-    y0 = f.y0 + f.height;
-  } else {
-    ygiven = false;
-  }
-  oy += s.gsf * a.dy.value_or(0.0);
-  const double Y = y0 + oy;
+  const Coordinate cx = place_coordinate({a.xu, a.xl, a.xc, a.xr, a.dx}, f.xlin, f.xsc, f.x0, f.xoff, f.width, "xu");
+  const Coordinate cy = place_coordinate({a.yu, a.yb, a.ym, a.yt, a.dy}, f.ylin, f.ysc, f.y0, f.yoff, f.height, "yu");
+  const bool xgiven = cx.given, ygiven = cy.given;
+  const double ox = cx.offset, oy = cy.offset;
+  const double X = cx.base + ox, Y = cy.base + oy;
 
   std::string p;
   if (a.pname) {

@@ -121,18 +121,8 @@ double log_length(double v, bool linear, const char* message) {
 template <class Args>
 XfArgs placement(const Args& a) {
   XfArgs xa;
-  xa.xu = a.xu;
-  xa.xl = a.xl;
-  xa.xc = a.xc;
-  xa.xr = a.xr;
-  xa.yu = a.yu;
-  xa.yb = a.yb;
-  xa.ym = a.ym;
-  xa.yt = a.yt;
-  xa.dx = a.dx;
-  xa.dy = a.dy;
+  detail::copy_placement(a, xa);
   xa.angle = a.angle;
-  xa.shear = a.shear;
   xa.clip = a.clip;
   return xa;
 }

@@ -194,17 +194,7 @@ void ps_text(int n, const PsTextArgs& a) {
   const int t = std::max(a.mode.value_or(0), 0);
   double tick_angle = 0.0;
   XfArgs xa;
-  xa.xu = a.xu;
-  xa.xl = a.xl;
-  xa.xc = a.xc;
-  xa.xr = a.xr;
-  xa.yu = a.yu;
-  xa.yb = a.yb;
-  xa.ym = a.ym;
-  xa.yt = a.yt;
-  xa.dx = a.dx;
-  xa.dy = a.dy;
-  xa.shear = a.shear;
+  detail::copy_placement(a, xa);
   xa.sx = a.sx;
   xa.sy = a.sy;
   xa.pname = a.pname;

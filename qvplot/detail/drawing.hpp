@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "qvplot/frames.hpp"
+
 namespace qvplot::detail {
 
 // A negative frame number, or an existing frame whose clip mode is negative: the drawing
@@ -14,5 +16,21 @@ void require_frame(int n);
 // Number texts without their trailing blanks, in the package's default formats unless named.
 std::string num(double x, const char* fmt = nullptr);
 std::string inum(int n);
+
+// The placement members that the drawing routines hand on to xf under the same names.
+template <class Args>
+void copy_placement(const Args& a, XfArgs& xa) {
+  xa.xu = a.xu;
+  xa.xl = a.xl;
+  xa.xc = a.xc;
+  xa.xr = a.xr;
+  xa.yu = a.yu;
+  xa.yb = a.yb;
+  xa.ym = a.ym;
+  xa.yt = a.yt;
+  xa.dx = a.dx;
+  xa.dy = a.dy;
+  xa.shear = a.shear;
+}
 
 }  // namespace qvplot::detail
