@@ -72,26 +72,15 @@ std::vector<std::string> split_list(const std::string& list) {
 
 // Frame 1: 0..10 by 0..5 on the default 200 x 140 mm at (50, 30), that is paper units
 // 500, 300, 2000, 1400.
-class Axes : public testing::Test {
+class Axes : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>(
-        "axes_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()), "a");
+    open_document("axes_", "a");
     qvplot::ps_frame(1, 0, 0, 10, 5);
-  }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
-  }
-  std::vector<std::string> tokens(const std::function<void()>& draw) {
-    doc_->mark();
-    draw();
-    return doc_->tokens_since();
   }
   std::vector<DrawnAxis> draw(const qvplot::PsAxisArgs& a) {
     return axes_of(tokens([&] { qvplot::ps_axis(a); }));
   }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 TEST_F(Axes, LinearLabelsAndCommonFactor) {

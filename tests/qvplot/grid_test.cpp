@@ -22,27 +22,16 @@ using test_support::PsCapture;
 
 // Frames: 1 linear 0..10 by 0..5; 2 logarithmic x 1..10000; 3 logarithmic x 0.01..1000;
 // 4 linear 0..100 by 0..100; 5 linear -10..10 by 0..1.
-class Grid : public testing::Test {
+class Grid : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>(
-        "grid_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()), "g");
+    open_document("grid_", "g");
     qvplot::ps_frame(1, 0, 0, 10, 5);
     qvplot::ps_frame(2, 1, 0, 10000, 1, {.logx = 1});
     qvplot::ps_frame(3, 0.01, 0, 1000, 1, {.logx = 1});
     qvplot::ps_frame(4, 0, 0, 100, 100);
     qvplot::ps_frame(5, -10, 0, 10, 1);
   }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
-  }
-  std::vector<std::string> tokens(const std::function<void()>& draw) {
-    doc_->mark();
-    draw();
-    return doc_->tokens_since();
-  }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 // The user values of the vertical (x) and horizontal (y) lines drawn in frame n.

@@ -17,15 +17,11 @@ using test_support::tokens_of;
 // A document with every font of the families re-encoded, so that font changes write only SF;
 // each case runs in its own saved state at a current point, with font 9 at size 5 (50 paper
 // units; scripts 35).
-class Markup : public testing::Test {
+class Markup : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>(std::string("markup_") + testing::UnitTest::GetInstance()->current_test_info()->name(), "m");
+    open_document("markup_", "m");
     for (int f = 1; f <= 33; ++f) select(f, 5);
-  }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
   }
   static void select(int font, double size) {
     qvplot::PsSetArgs set;
@@ -42,7 +38,6 @@ class Markup : public testing::Test {
     qvplot::ps_out({"GR"});
     return got;
   }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 TEST_F(Markup, Constructs) {

@@ -31,26 +31,15 @@ double number(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 // Frame 1: 0..10 by 0..5 on the default 200 x 140 mm at (50, 30): scales 200 and 280
 // paper units per user unit. Frame 2: the same range, clipped, at (20, 20) on 100 x 100 mm.
 // Frame 3: 0..250 by 0..250 (scales 8 and 5.6). Frame 4: x linear 0..10, y logarithmic 1..1000.
-class Plot : public testing::Test {
+class Plot : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>(
-        "plot_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()), "p");
+    open_document("plot_", "p");
     qvplot::ps_frame(1, 0, 0, 10, 5);
     qvplot::ps_frame(2, 0, 0, 10, 5, {.xbl = 20, .ybl = 20, .xlen = 100, .ylen = 100, .clip = 1});
     qvplot::ps_frame(3, 0, 0, 250, 250);
     qvplot::ps_frame(4, 0, 1, 10, 1000, {.logy = 1});
   }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
-  }
-  std::vector<std::string> tokens(const std::function<void()>& draw) {
-    doc_->mark();
-    draw();
-    return doc_->tokens_since();
-  }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 const std::vector<double> xs3 = {1, 2, 4}, ys3 = {1, 3, 2};

@@ -20,10 +20,10 @@ constexpr double pi = std::numbers::pi;
 // Frame 1: 0..10 by 0..5 on the default 200 x 140 mm at (50, 30): scales 200 and 280
 // paper units per user unit. Frame 2: clipped, 0..10 by 0..10 on 100 x 200 mm at (20, 20):
 // its y scale is twice its x scale. Frame 3: disabled by a bad range.
-class Primitives : public testing::Test {
+class Primitives : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>("prim_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()), "p");
+    open_document("prim_", "p");
     qvplot::ps_frame(1, 0, 0, 10, 5);
     qvplot::PsFrameArgs placed;
     placed.xbl = 20;
@@ -36,17 +36,10 @@ class Primitives : public testing::Test {
     qvplot::ps_frame(3, 1, 0, 1, 5);
     testing::internal::GetCapturedStderr();
   }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
-  }
   // The tokens that one stretch of calls writes.
   std::string tokens(const std::function<void()>& draw) {
-    doc_->mark();
-    draw();
-    return joined(doc_->tokens_since());
+    return joined(CapturedDocumentTest::tokens(draw));
   }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 TEST_F(Primitives, CompleteFigures) {

@@ -20,8 +20,6 @@ using test_support::tokens_of;
 
 constexpr double pi = std::numbers::pi;
 
-std::string test_name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
 // Every font of the families re-encoded at the start, so that a selection writes only its SF.
 void encode_fonts() {
   for (int f = 1; f <= 33; ++f) {
@@ -37,26 +35,19 @@ void encode_fonts() {
 
 // Frame 1: 0..10 by 0..5 on the default 200 x 140 mm at (50, 30): scales 200 and 280 paper
 // units per user unit, so the point (5, 2.5) lies at 1500, 1000. Frame 2 clips.
-class Text : public testing::Test {
+class Text : public test_support::CapturedDocumentTest {
  protected:
   void SetUp() override {
-    doc_ = std::make_unique<PsCapture>("text_" + test_name(), "t");
+    open_document("text_", "t");
     qvplot::ps_frame(1, 0, 0, 10, 5);
     qvplot::PsFrameArgs clipped;
     clipped.clip = 1;
     qvplot::ps_frame(2, 0, 0, 10, 5, clipped);
     encode_fonts();
   }
-  void TearDown() override {
-    doc_->close();
-    EXPECT_RENDERS(doc_->path());
-  }
   std::string tokens(const std::function<void()>& draw) {
-    doc_->mark();
-    draw();
-    return joined(doc_->tokens_since());
+    return joined(CapturedDocumentTest::tokens(draw));
   }
-  std::unique_ptr<PsCapture> doc_;
 };
 
 struct Case {

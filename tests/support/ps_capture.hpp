@@ -2,8 +2,12 @@
 // one stretch of calls writes into it, as tokens.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,27 @@ class PsCapture {
 
   std::string path_;
   std::size_t mark_ = 0;
+};
+
+// Base of the fixtures that draw into one captured document per test; the finished
+// document must render.
+class CapturedDocumentTest : public testing::Test {
+ protected:
+  // The document's folder is the prefix followed by the test's name.
+  void open_document(const std::string& prefix, const std::string& name) {
+    doc_ = std::make_unique<PsCapture>(prefix + testing::UnitTest::GetInstance()->current_test_info()->name(), name);
+  }
+  void TearDown() override {
+    doc_->close();
+    EXPECT_RENDERS(doc_->path());
+  }
+  // The tokens that one stretch of calls writes.
+  std::vector<std::string> tokens(const std::function<void()>& draw) {
+    doc_->mark();
+    draw();
+    return doc_->tokens_since();
+  }
+  std::unique_ptr<PsCapture> doc_;
 };
 
 // A token stream written as one line, for comparisons and failure messages.
