@@ -104,13 +104,16 @@ class GroupReader {
     }
   }
 
-  // Moves past the next "&" outside comments; false at the end of the text.
+  // Moves past the next "&" that opens a group: one that starts a word and is followed
+  // directly by a letter. Any other "&" is text outside the groups ("Smith & Jones",
+  // "R&D"). False at the end of the text.
   bool find_group_start() {
     while (p_ < s_.size()) {
       const char c = s_[p_];
       if (c == '!') {
         while (p_ < s_.size() && s_[p_] != '\n') ++p_;
-      } else if (c == '&') {
+      } else if (c == '&' && (p_ == 0 || std::strchr(" \t\r\n,/", s_[p_ - 1])) && p_ + 1 < s_.size() &&
+                 std::isalpha(static_cast<unsigned char>(s_[p_ + 1]))) {
         ++p_;
         return true;
       } else {

@@ -374,7 +374,7 @@ void ps_init(const PsInitArgs& a) {
     if (name == "*" || std::filesystem::is_regular_file(name, ec))
       detail::read_defaults(name, s.pform, s.fn);
     else
-      ps_msg(2, "File " + rtrim(*a.deffile) + " not found or cannot be opened!");
+      ps_msg(2, "File " + name + " not found or cannot be opened!");
   }
   if (a.punit && *a.punit != s.p_unit) detail::change_length_unit(*a.punit);
   if (a.paper) {

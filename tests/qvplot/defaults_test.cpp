@@ -138,6 +138,8 @@ TEST(DefaultsFile, EveryKeyChangesOnlyItsSetting) {
         {"the highest frame number waits for a new frame table", "&defaults nfrm = 7 /", {}},
         {"an empty file", "", {}},
         {"a file without a group of that name", "&other lw = 3 /\n", {}},
+        {"an ampersand inside text outside the groups opens no group",
+         "Defaults of Smith & Jones, R&D lab\n&defaults lw = 0.2 /\n", {{"clw", "0.2"}}},
     };
     for (const auto& c : cases) {
       test_support::write_file("keys.def", c.file);

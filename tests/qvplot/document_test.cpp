@@ -364,7 +364,7 @@ TEST(Document, DefaultsFilesAreRead) {
   in_fresh_process(
       c,
       [] {
-        qvplot::ps_init({.deffile = "missing.def", .fileout = "doc"});
+        qvplot::ps_init({.deffile = "  missing.def  ", .fileout = "doc"});  // the name is trimmed
         qvplot::ps_exit();
       },
       "File missing.def not found or cannot be opened!");
