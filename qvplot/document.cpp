@@ -85,6 +85,8 @@ PageSetup& setup_values() {
 // The defaults of a document start.
 void opening_defaults() {
   auto& s = state();
+  // The kept sheet and box go back to millimetres with the unit.
+  for (double* v : {&s.p_size[1], &s.p_size[2], &s.bb[0], &s.bb[1], &s.bb[2], &s.bb[3]}) *v *= s.p_unit;
   s.init = 1;
   s.datizo = qvutil::dtz();
   s.forms = qvutil::alloc_ca(s.forms, 1);
@@ -132,7 +134,8 @@ void opening_defaults() {
 
   if (s.in_def < 0) s.in_def = qvutil::gun();
   if (s.in_ps < 0) s.in_ps = qvutil::gun();
-  if (s.out_ps < 0) s.out_ps = qvutil::gun();
+  if (s.file_unit < 0) s.file_unit = qvutil::gun();
+  if (s.out_ps < 0) s.out_ps = s.file_unit;
 
   s.envar = rtrim(qvutil::env("HOME", "~"));
   std::string home_defs = s.envar + "/qvplot.def";
@@ -151,8 +154,9 @@ void change_length_unit(double punit) {
   s.p_unit = punit;
   for (double* v : {&s.cfs, &s.i_fsat, &s.i_fstl, &s.i_lwax, &s.clw, &s.mm, &s.cm, &s.in, &s.bp}) *v *= s.usf;
   for (double& v : s.f_posi) v *= s.usf;
-  s.p_size[1] *= s.usf;                // the sheet keeps its size in millimetres
+  s.p_size[1] *= s.usf;                // the sheet and the box keep their size in millimetres
   s.p_size[2] *= s.usf;
+  for (double& v : s.bb) v *= s.usf;
   s.gsf /= s.usf;
 }
 
@@ -278,8 +282,9 @@ void start_document(const PsInitArgs& a) {
     ps.path = name;
     s.psfn = printable(name);
     if (blank(s.ext)) s.ext = ".ps ";  // a file document after one on standard output
-    // A file document takes a unit of its own, also after one on standard output.
-    if (s.out_ps < 0 || s.out_ps == qvutil::stdout_) s.out_ps = qvutil::gun();
+    // A file document writes on the package's own file unit, also after one on standard
+    // output; the unit is closed with each document, so one unit serves every file.
+    s.out_ps = s.file_unit;
     open_output(name + rtrim(s.ext));
   }
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
@@ -440,7 +445,10 @@ void ps_init(const PsInitArgs& a) {
   detail::page_background(ps);
   detail::setup_page_frame(s.p_size[1], s.p_size[2]);
   ps_out({"{"});
-  ps_text(0, {.text = rtrim(s.i_pid), .xl = 0.8 * std::sqrt(s.p_size[1]), .yb = 0.5 * std::sqrt(s.p_size[2])});
+  // Placed by the sheet's size in millimetres, whatever the length unit.
+  const double xl = 0.8 * std::sqrt(s.p_size[1] * s.p_unit) / s.p_unit;
+  const double yb = 0.5 * std::sqrt(s.p_size[2] * s.p_unit) / s.p_unit;
+  ps_text(0, {.text = rtrim(s.i_pid), .xl = xl, .yb = yb});
   ps_out({"}/QVpid DO QVpid XO"});
   if (a.caller) detail::register_caller(*a.caller);
 }

@@ -24,6 +24,7 @@ struct DocumentState {
   int l_out = 0;                       // length of the pending line without trailing blanks
   int s_eor = 1;                       // saved end-of-line default: nonzero ends each call's line
   int out_ps = -1;                     // unit of the PostScript output
+  int file_unit = -1;                  // unit of file documents, taken from gun once
 
   // ------------------------------------------------------------ messages, register, document
   int nomsg = 0;                       // nonzero drops every message of the package

@@ -447,3 +447,39 @@ TEST(NumberTexts, PackageDefaultsAndFormats) {
 }
 
 }  // namespace
+
+TEST(Document, LengthUnitOfOneDocumentDoesNotShrinkTheNextSheet) {
+  ChildSetup c = child("doc_unit_kept");
+  in_fresh_process(c, [] {
+    qvplot::ps_init({.punit = 10, .bbox = std::array<double, 4>{1, 2, 10, 5}, .fileout = "tenth"});
+    qvplot::ps_exit();
+    qvplot::ps_init({.fileout = "plain"});
+    qvplot::ps_exit();
+  });
+  // Both documents describe the same sheet and the same box of 10 x 20 to 100 x 50 mm.
+  auto sheet_lines = [&](const char* name) {
+    std::vector<std::string> kept;
+    for (const auto& line : split_lines(read_file(c.dir + "/" + name + ".ps")))
+      if (line.rfind("%%BoundingBox:", 0) == 0 || line.find("PageSize") != std::string::npos) kept.push_back(line);
+    return kept;
+  };
+  EXPECT_EQ(sheet_lines("tenth").size(), 2u);
+  EXPECT_EQ(sheet_lines("plain"), sheet_lines("tenth"));
+  EXPECT_RENDERS(c.dir + "/tenth.ps");
+  EXPECT_RENDERS(c.dir + "/plain.ps");
+}
+
+TEST(Document, ManySwitchesBetweenStandardOutputAndFilesKeepOneFileUnit) {
+  ChildSetup c = child("doc_unit_switches");
+  in_fresh_process(c, [] {
+    require(std::freopen("stdout.ps", "w", stdout) != nullptr, "standard output redirected");
+    for (int round = 0; round < 120; ++round) {
+      qvplot::ps_init({.fileout = "*"});
+      qvplot::ps_exit();
+      qvplot::ps_init({.fileout = "file"});
+      qvplot::ps_exit();
+    }
+  });
+  EXPECT_EQ(trailer_of(read_file(c.dir + "/file.ps")), trailer(1));
+  EXPECT_RENDERS(c.dir + "/file.ps");
+}
