@@ -1,6 +1,8 @@
 // The call trace and the usage collection.
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <type_traits>
 
 #include "qvutil/detail/state.hpp"
 #include "qvutil/qvutil.hpp"
@@ -32,10 +34,18 @@ UsageClock& clock_fn() {
   return fn;
 }
 
-// Grows a table to hold index n; the new entries get `fill`.
+// Grows a table to hold index n; the new entries get `fill`. A failure is fatal.
 template <class T>
 void grow_to(std::vector<T>& v, int n, const T& fill) {
-  if (static_cast<int>(v.size()) < n + 1) v.resize(static_cast<std::size_t>(n) + 1, fill);
+  if (static_cast<int>(v.size()) >= n + 1) return;
+  try {
+    v.resize(static_cast<std::size_t>(n) + 1, fill);
+    rc = 0;
+  } catch (const std::bad_alloc&) {
+    rc = 5014;
+    msg(3, std::is_same_v<T, std::string> ? "(Re)Allocation of character array failed!"
+                                          : "(Re)Allocation of integer vector failed!");
+  }
 }
 
 }  // namespace
@@ -60,12 +70,12 @@ void saft(std::optional<std::string_view> name, std::optional<int> collect, std:
 
   if (name) {
     if (collect) st.colt = *collect > 0 ? 1 : 0;
-    ++st.safc;
-    if (st.safc > st.mnsf) {
+    if (st.safc + 1 > st.mnsf) {  // grown before the push, so a failure reports a sound trace
+      grow_to(st.safs, st.mnsf + 4, "?" + std::string(name_length - 1, ' '));
+      grow_to(st.sfts, st.mnsf + 4, std::int64_t{0});
       st.mnsf += 4;
-      grow_to(st.safs, st.mnsf, "?" + std::string(name_length - 1, ' '));
-      grow_to(st.sfts, st.mnsf, std::int64_t{0});
     }
+    ++st.safc;
     // Assigned into the slot's own storage: a push allocates nothing.
     std::string& slot = st.safs[static_cast<std::size_t>(st.safc)];
     slot.assign(name->substr(0, std::min(name->size(), name_length)));

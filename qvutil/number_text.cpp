@@ -422,10 +422,8 @@ void convert_real(double x, const RealFormat& f, char* out) {
   if (f.letter == 'F') {
     double v = x;
     if (f.exponent && x != 0) v = x / std::pow(10.0, f.x);
-    if (!std::isfinite(v)) {
-      assemble(out, 0, false, v < 0 ? "-Inf" : "Inf");
-      return;
-    }
+    // A finite value that the power of ten carries past the range has too many digits.
+    if (!std::isfinite(v)) fatal("Too many digits for fixed-point notation!");
     if (decimals > max_decimals) fatal("Too many digits for fixed-point notation!");
     fixed_digits(std::fabs(v), decimals, m);
     std::size_t length =

@@ -306,6 +306,8 @@ TEST(NumberTextDeathTest, FatalFormats) {
       {1e61, "F.2", "Too many digits for fixed-point notation!"},
       {-1e60, "F.2", "Too many digits for fixed-point notation!"},
       {1.0, "F.200", "Too many digits for fixed-point notation!"},
+      {1e306, "F.2e-3", "Too many digits for fixed-point notation!"},
+      {1.0, "F.2e-999", "Too many digits for fixed-point notation!"},
       {1.0, "E.70", "Too many digits!"},
       {1.0, "E0.70", "Too many digits!"},
       {1.0, "S.2e70", "Too many digits!"},
