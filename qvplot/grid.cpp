@@ -17,8 +17,10 @@
 namespace qvplot {
 namespace {
 
-// A run stops after this many values, so that a factor of -1 or a tiny step ends.
+// A run stops after this many lines, so that a factor of -1 or a tiny step ends; the values
+// that it passes before it reaches the frame are bounded as well.
 constexpr int max_run = 10000;
+constexpr long max_run_values = 10000000;
 
 // What ps_grid prepares for the lines of one list.
 struct GridAxis {
@@ -78,12 +80,13 @@ void grid(const GridAxis& g, std::string_view list) {
     lo = g.lower * f, hi = g.upper / f;
   }
   auto line = [&](double p) {
-    if (!(lo < p && p < hi)) return;
+    if (!(lo < p && p < hi)) return false;
     if (g.k == 1) {
       ps_line(g.n, {.x1 = p, .y1 = g.fixed1, .x2 = p, .y2 = g.fixed2});
     } else {
       ps_line(g.n, {.x1 = g.fixed1, .y1 = p, .x2 = g.fixed2, .y2 = p});
     }
+    return true;
   };
 
   std::size_t i = 0;
@@ -123,14 +126,15 @@ void grid(const GridAxis& g, std::string_view list) {
     line(p);
     if (!run) continue;
     // The run goes on while it moves and has not passed the margin in its direction;
-    // it ends when a value comes back or after max_run values.
+    // it ends when a value comes back or after max_run lines.
     double before = p;
-    for (int count = 1; count < max_run; ++count) {
+    int drawn = 1;
+    for (long count = 1; drawn < max_run && count < max_run_values; ++count) {
       double q = p;
       p = p * f + d;
       if (!((p > q && p < hi) || (p < q && p > lo))) break;
       if (p == before) break;
-      line(p);
+      if (line(p)) ++drawn;
       before = q;
     }
   }

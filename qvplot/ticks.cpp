@@ -121,7 +121,7 @@ int linear_ticks(const Ticks& t, int ex, double amax, double span, double dtl_u,
   for (;;) {
     pos -= g;
     i -= dir;
-    if (pos < -t.eps) break;
+    if (!(pos >= -t.eps)) break;
     if (!multiple_of(i, nsub) || long_ticks) t.tick(pos, t.ts);
   }
   return f;
@@ -283,6 +283,11 @@ double axis(const CurrentAxis& a) {
   const double span = le - t.lb;
   const double amax = std::max(std::fabs(t.lb), std::fabs(le));
   t.sc = L / span;
+  // A range too wide or too narrow for numbers gives no scale, and no tick would ever end.
+  if (!std::isfinite(span) || !std::isfinite(t.sc) || t.sc == 0.0) {
+    ps_msg(3, "Begin and end values of the axis give no scale on its length!");
+    return 1.0;
+  }
   double Y0 = a.an < 0 ? -1.5 * a.st : 0.8 * a.st;
 
   // The unit parameter: a code that keeps labels off the ends, or the unit text.

@@ -460,6 +460,10 @@ TEST(AxesFatal, BadAxesEndTheDocument) {
       {"tiny tick distance", {.n = 1, .d_tm = 0.00021, .axes = "X"}, "Too many tic marks!"},
       {"log axis through zero", {.n = 1, .beg = 0, .end = 10, .log = 1, .axes = "X"},
        "Log scale has start or end value <= 0. !"},
+      {"range too wide for numbers", {.n = 1, .beg = -1e308, .end = 1e308, .axes = "X"},
+       "Begin and end values of the axis give no scale on its length!"},
+      {"range too narrow for numbers", {.n = 1, .beg = 0, .end = 1e-320, .axes = "X"},
+       "Begin and end values of the axis give no scale on its length!"},
   };
   test_support::fresh_dir("axes_fatal");
   for (const auto& c : cases) {

@@ -84,6 +84,8 @@ TEST_F(Grid, ValueListsAndRuns) {
       {1, "20,-3,0,10", {}, {}, {}, {}, {}},        // outside or on the edges
       {1, "9:-2.5", {}, {}, {}, {9, 6.5, 4, 1.5}, {}},
       {1, "12:-1", {}, {}, {}, {9, 8, 7, 6, 5, 4, 3, 2, 1}, {}},  // a run may move into the frame
+      // ... also from far away: only the lines drawn count towards the limit
+      {1, "-10000:+0.5", {}, {}, {}, {0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6, 6.5, 7, 7.5, 8, 8.5, 9, 9.5}, {}},
       {4, "0:15", {}, {}, {}, {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95}, {}},
       {5, "2:*-1", {}, {}, {}, {2, -2}, {}},       // ends when a value comes back
       {1, "0:*3", {}, {}, {}, {}, {}},             // a start of 0 with a factor does not move
