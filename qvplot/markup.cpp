@@ -377,7 +377,7 @@ class Pass {
       case k_file: {
         std::string value;
         if (cs.kind == k_user) {
-          value = escape_ps(qvutil::trim_right(st.user));
+          value = qvutil::trim_right(st.user);
         } else if (cs.kind == k_date) {
           value = st.datizo.substr(0, 11);
         } else if (cs.kind == k_time) {
@@ -385,9 +385,21 @@ class Pass {
         } else {
           std::string_view name = qvutil::trim_right(st.psfn);
           if (name.substr(0, 2) == "./") name.remove_prefix(2);
-          value = escape_ps(std::string(name) + std::string(qvutil::trim_right(st.ext)));
+          value = std::string(name) + std::string(qvutil::trim_right(st.ext));
         }
-        ps_out({"(" + std::string(qvutil::trim_right(value)) + ")" + show()});
+        // One string as a rule; a value too long for one output line (a long file path)
+        // is shown as several, so that no string is cut open.
+        value = std::string(qvutil::trim_right(value));
+        std::string piece;
+        for (std::size_t k = 0; k <= value.size(); ++k) {
+          const std::string unit = k < value.size() ? escape_ps(std::string_view(value).substr(k, 1)) : "";
+          if (k == value.size() || piece.size() + unit.size() > kRunMax) {
+            ps_out({"(" + piece + ")" + show()});
+            piece.clear();
+            if (k == value.size()) break;
+          }
+          piece += unit;
+        }
         skip_blank(p);
         return p;
       }

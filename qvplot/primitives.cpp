@@ -231,7 +231,7 @@ void ps_arc(int n, const PsArcArgs& a) {
     // Flat arcs become two segments through the arc's middle, in a system turned to it.
     const std::string c = num((a1 + h) / deg, "F*6");
     ps_out({c, "RT", num(radius * h), num(radius - sag), "1 I N M", num(sag), "D 2 I RL N X RL"});
-    st.retross = qvutil::pad_to(c + " N RT " + std::string(qvutil::trim_right(st.retross)), 120);
+    st.retross = c + " N RT " + std::string(qvutil::trim_right(st.retross));  // kept whole, as xf keeps it
   }
   const bool styled = a.color || a.lw || a.pattern || a.cap || a.join || a.miter;
   close_figure(p, a.closed.value_or(0) != 0, a.fill, stroke_style(a), styled);

@@ -483,3 +483,16 @@ TEST(Document, ManySwitchesBetweenStandardOutputAndFilesKeepOneFileUnit) {
   EXPECT_EQ(trailer_of(read_file(c.dir + "/file.ps")), trailer(1));
   EXPECT_RENDERS(c.dir + "/file.ps");
 }
+
+TEST(Document, LongOutputPathStillRenders) {
+  ChildSetup c = child("doc_long_path");
+  const std::string deep = std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c');
+  std::filesystem::create_directories(c.dir + "/" + deep);
+  in_fresh_process(c, [deep] {
+    qvplot::ps_init({.fileout = deep + "/doc"});  // the page identification shows the whole name
+    qvplot::ps_exit();
+  });
+  std::string text = read_file(c.dir + "/" + deep + "/doc.ps");
+  EXPECT_NE(text.find(std::string(60, 'c')), std::string::npos);
+  EXPECT_RENDERS(c.dir + "/" + deep + "/doc.ps");
+}
