@@ -147,6 +147,12 @@ void ps_line(int n, const PsLineArgs& a) {
   qvutil::TraceScope trace("PS_LINE");
   detail::require_frame(n);
   const double gsf = state().gsf;
+  // The end point on a logarithmic axis is checked as xf checks the start point.
+  const frame_rec& f = state().fr(n);
+  if (f.xlin == 0 && a.x2 && !(*a.x2 >= 1e-32))
+    ps_msg(3, "With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
+  if (f.ylin == 0 && a.y2 && !(*a.y2 >= 1e-32))
+    ps_msg(3, "With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
 
   // The segment's vector in mm.
   double vx = 0.0, vy = 0.0;

@@ -184,6 +184,10 @@ TEST(PrimitivesFatal, EndTheDocumentAndTheRun) {
       {[] { ps_arc(5, {.xu = 10, .yu = 10, .ruy = -1}); }, "Logarithmic y scale but ruy <= 0\\. !"},
       {[] { ps_quad(5, {.xu = 10, .yu = 10, .wu = 0}); }, "Logarithmic x scale but wu <= 0\\. !"},
       {[] { ps_quad(5, {.xu = 10, .yu = 10, .hu = -2}); }, "Logarithmic y scale but hu <= 0\\. !"},
+      {[] { ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 0, .y2 = 10}); },
+       "With log scale user coordinates must be positive! \\(x2 = 0"},
+      {[] { ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 10, .y2 = -1}); },
+       "With log scale user coordinates must be positive! \\(y2 = -1"},
   };
   test_support::fresh_dir("prim_fatal");
   int k = 0;
