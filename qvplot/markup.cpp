@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "qvplot/colours.hpp"
@@ -117,7 +119,9 @@ class Pass {
  public:
   Pass(std::string_view text, const std::string& op) : text_(text), caller_op_(op), op_(op) {
     auto& st = state();
-    const int levels = std::max(st.gnmax, 0) + 1;
+    // Every level rises by one character of the text, so no pass goes deeper than its length:
+    // the arrays need no more entries than that, whatever gnmax is.
+    const std::size_t levels = std::min(static_cast<std::size_t>(std::max(st.gnmax, 0)), text.size()) + 1;
     st.gfi.assign(levels, st.cfi);
     st.gfs.assign(levels, st.cfs);
     st.gscript.assign(levels, kNone);
@@ -270,7 +274,7 @@ class Pass {
         ps_out({"GS 34", num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
         if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
           st.gmark[lv()] = kRadical;
-          ps_out({"/sr" + inum(st.glevel), "CP", num(size), "3 array astore BD"});
+          ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
         }
         skip_blank(e);
         return e;
@@ -279,7 +283,10 @@ class Pass {
         int j = 0;
         const double v = read_num(rest, j);
         check_argument(cs);
-        const int k = static_cast<int>(v);
+        // A number beyond the int range (or not a number) is held at an end of that range,
+        // which the index checks then refuse.
+        constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+        const int k = static_cast<int>(std::isnan(v) ? lo : std::clamp(std::trunc(v), lo, hi));
         if (cs.name[0] == 'c') {
           set_color(std::nullopt, k, 1);
         } else {
@@ -292,15 +299,15 @@ class Pass {
       case k_bold:
       case k_upright:
       case k_italic: {
-        const int f = st.gfi[lv()];
-        int g = 0;
+        const long long f = st.gfi[lv()];  // wide enough for any index a level may hold
+        long long g = 0;
         if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
         if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
         if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
         if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
         if (g <= 32) {
-          st.gfi[lv()] = g;
-          select_font(g, st.gfs[lv()]);
+          st.gfi[lv()] = static_cast<int>(g);
+          select_font(static_cast<int>(g), st.gfs[lv()]);
         }
         skip_blank(p);
         return p;
@@ -511,7 +518,7 @@ class Pass {
         op_ = caller_op_;
         mark = kNone;
       } else if (mark == kRadical) {
-        ps_out({"sr" + inum(st.glevel), "SR"});
+        ps_out({"sr" + inum(lv()), "SR"});
         mark = kNone;
       }
     }

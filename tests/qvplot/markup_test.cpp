@@ -1,16 +1,19 @@
 // Text mark-up: what one pass of the interpreter writes for the language's constructs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_child.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
 
 using test_support::joined;
+using test_support::messages_of;
 using test_support::PsCapture;
 using test_support::tokens_of;
 
@@ -45,6 +48,8 @@ TEST_F(Markup, Constructs) {
     const char* text;
     const char* op;
     const char* want;
+    const char* message = "";  // a message the pass must write, "" when not checked
+    int gnmax = 8;             // the deepest level kept apart
   };
   const std::string a119(119, 'a'), a120(120, 'a');
   const std::string long_run = a120 + "aaaaaaaaaa", split_escape = a119 + "(b";
@@ -124,6 +129,14 @@ TEST_F(Markup, Constructs) {
       {"{{{{{{{{{{a}}}}}}}}}}", "S",
        "GS GS GS GS GS GS GS GS GS GS (a)S CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M "
        "CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M"},
+      // a radical deeper than the levels kept apart is named by the slot of its mark
+      {"{{{{{{{{{\\sqrt x}y}}}}}}}}", "S",
+       "GS GS GS GS GS GS GS GS GS GS 34 50. SF(\\326)S GM /sr8 CP 50. 3 array astore BD (x)S CX 0. GR M sr8 SR "
+       "(y)S CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M CX 0. GR M"},
+      {"\\sqrt{{x}}", "S", "GS 34 50. SF(\\326)S GM /sr0 CP 50. 3 array astore BD GS GS (x)S CX 0. GR M sr0 SR "
+       "CX 0. GR M", "", 0},
+      // any number of levels kept apart
+      {"{x}", "S", "GS (x)S CX 0. GR M", "", INT_MAX},
       // fonts and sizes
       {"\\fs3 a", "S", "9 30. SF (a)S"},
       {"{\\fs3 a} b\\alpha", "S", "GS 9 30. SF (a)S CX 0. GR M ( b)S GS 34 50. SF(\\141)S GM"},
@@ -136,6 +149,10 @@ TEST_F(Markup, Constructs) {
       {"\\fn TB x", "S", "6 50. SF (x)S"},
       {"\\fn{hbi}x", "S", "12 50. SF (x)S"},
       {"\\ci2 x", "S", "2 SC (x)S"},
+      // indices beyond the int range
+      {"\\fi2147483648\\bf x", "S", "(x)S", "Illegal font index 2147483647 !"},
+      {"\\fi-2147483648\\mf\\bf\\up\\it x", "S", "(x)S"},
+      {"\\ci2147483648 x", "S", "0 SC (x)S", "Color index 2147483647 outside current range of color table!  Set to 0 ."},
       // spaces
       {"\\hs=2mm x", "S", "20. 0. RM (x)S"},
       {"\\hs{2mm}x", "S", "20. 0. RM (x)S"},
@@ -152,7 +169,18 @@ TEST_F(Markup, Constructs) {
       {"\\cdot", "S", "GS 0. 7.5 RM .7 FR (\\203)S CX 0. GR M"},
       {"\\odot", "S", "GS 9 50. SF GS 12.5 0. RM(\\203)S GR(O)S GM"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pass(c.text, c.op), tokens_of(c.want)) << c.text << " with " << c.op;
+  auto& st = qvplot::detail::state();
+  const int gnmax = st.gnmax;
+  for (const auto& c : cases) {
+    st.gnmax = c.gnmax;
+    std::string got;
+    const auto m = messages_of([&] { got = pass(c.text, c.op); });
+    EXPECT_EQ(got, tokens_of(c.want)) << c.text << " with " << c.op;
+    if (*c.message) {
+      EXPECT_NE(m.others.find(c.message), std::string::npos) << c.text << ": " << m.others;
+    }
+  }
+  st.gnmax = gnmax;
 }
 
 TEST_F(Markup, DocumentValues) {
