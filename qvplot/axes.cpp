@@ -97,6 +97,10 @@ void ps_axis(const PsAxisArgs& a) {
   const int font = a.font.value_or(s.i_fiax);
 
   // Origin of the axes of this call, and the faces of the frame.
+  if (a.xu && f.xlin == 0 && !(*a.xu >= 1e-32))
+    ps_msg(3, "With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
+  if (a.yu && f.ylin == 0 && !(*a.yu >= 1e-32))
+    ps_msg(3, "With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
   double x0 = f.x0 + a.dx.value_or(0.0) * gsf + (a.xu ? u2p(n, *a.xu) : 0.0);
   double y0 = f.y0 + a.dy.value_or(0.0) * gsf + (a.yu ? u2p(n, std::nullopt, *a.yu) : 0.0);
   const double W = f.width - f.dxoff, H = f.height - f.dyoff;

@@ -262,6 +262,12 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     ps_out({qvutil::trim_right(s.tross)});
     ps_out({detail::num(px[1]), detail::num(py[1]), "M"});
   } else {
+    // No points: a begin letter still writes the openings (clip, connected figure), so that
+    // a later end letter finds them; only a frame that is set up can be clipped to.
+    if (begins) {
+      const bool set_up = n <= s.nfr && s.fr.allocated() && s.fr(n).notset != 1;
+      xf(n, {.clip = set_up ? a.clip : std::optional<int>(0), .mode = mtext});
+    }
     s.retross.clear();
   }
 

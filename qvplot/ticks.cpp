@@ -59,7 +59,7 @@ struct Ticks {
 };
 
 // Linear ticks and numeric labels; returns the factor exponent.
-int linear_ticks(const Ticks& t, int ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
+int linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
   const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
@@ -128,7 +128,7 @@ int linear_ticks(const Ticks& t, int ex, double amax, double span, double dtl_u,
 }
 
 // Logarithmic ticks with decade and intermediate labels.
-void log_ticks(Ticks& t, int ex, double amax, double span, double dtl_u, double dtm_u, double shift,
+void log_ticks(Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double shift,
                double& Y0) {
   const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
@@ -265,7 +265,7 @@ double axis(const CurrentAxis& a) {
     return 1.0;
   }
 
-  int ex;
+  long long ex;  // wide enough for a limit at the ends of int, and for 1 - ex
   double le;
   if (a.log) {
     if (a.beg < 1e-32 || a.end < 1e-32) {
@@ -276,7 +276,7 @@ double axis(const CurrentAxis& a) {
     t.lb = std::log10(a.beg);
     le = std::log10(a.end);
   } else {
-    ex = a.ex_tl.value_or(s.ex_tln) + 1;
+    ex = a.ex_tl.value_or(s.ex_tln) + 1LL;
     t.lb = a.beg;
     le = a.end;
   }

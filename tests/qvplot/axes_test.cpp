@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ TEST_F(Axes, LinearLabelsAndCommonFactor) {
     double beg, end;
     const char* list;
     const char* exponent;  // shown after the times sign of the factor text, "" for none
+    std::optional<int> ex_tl = {};
   };
   const Case cases[] = {
       {0, 1000, "0,100,200,300,400,500,600,700,800,900,1000,", ""},
@@ -95,9 +97,12 @@ TEST_F(Axes, LinearLabelsAndCommonFactor) {
       {0, 0.001, "0,1,2,3,4,5,6,7,8,9,10,", "-4"},
       {0, -5, "0.0,-0.5,-1.0,-1.5,-2.0,-2.5,-3.0,-3.5,-4.0,-4.5,-5.0,", ""},
       {-0.25, 0.25, "-0.25,-0.20,-0.15,-0.10,-0.05,0.00,0.05,0.10,0.15,0.20,0.25,", ""},
+      // Exponent limits at the ends of int: never a factor, always one.
+      {0, 1000, "0,100,200,300,400,500,600,700,800,900,1000,", "", 2147483647},
+      {0, 1000, "0,1,2,3,4,5,6,7,8,9,10,", "2", -2147483647 - 1},
   };
   for (const auto& c : cases) {
-    auto axes = draw({.n = 1, .beg = c.beg, .end = c.end, .axes = "X"});
+    auto axes = draw({.n = 1, .beg = c.beg, .end = c.end, .ex_tl = c.ex_tl, .axes = "X"});
     ASSERT_EQ(axes.size(), 1u);
     EXPECT_EQ(qvplot::text, c.list) << c.beg << " " << c.end;
     EXPECT_EQ(qvplot::i, static_cast<int>(std::string(c.list).size()));
@@ -464,6 +469,10 @@ TEST(AxesFatal, BadAxesEndTheDocument) {
        "Begin and end values of the axis give no scale on its length!"},
       {"range too narrow for numbers", {.n = 1, .beg = 0, .end = 1e-320, .axes = "X"},
        "Begin and end values of the axis give no scale on its length!"},
+      {"y origin off a log axis", {.n = 2, .axes = "X", .yu = -1},
+       "With log scale user coordinates must be positive! \\(yu = -1.\\)"},
+      {"x origin off a log axis", {.n = 2, .axes = "Y", .xu = 0},
+       "With log scale user coordinates must be positive! \\(xu = 0.\\)"},
   };
   test_support::fresh_dir("axes_fatal");
   for (const auto& c : cases) {
@@ -471,6 +480,7 @@ TEST(AxesFatal, BadAxesEndTheDocument) {
         {
           qvplot::ps_init({.fileout = "axes_fatal/f"});
           qvplot::ps_frame(1, 0, 0, 10, 5);
+          qvplot::ps_frame(2, 1, 1, 100, 100, {.logx = 1, .logy = 1});
           qvplot::ps_axis(c.args);
         },
         testing::ExitedWithCode(3), c.message)

@@ -111,6 +111,10 @@ TEST_F(Plot, SymbolsAndPathModes) {
        "NP CF 500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL 500. 300. UT"},
       {"e ends it", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "e"}); },
        "500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL ST E GR"},
+      {"b without points still opens the figure", [] { ps_plot(2, 0, {.mode = "b"}); }, "NP RC2 CF"},
+      {"and e without points ends it", [] { ps_plot(2, 0, {.mode = "e"}); }, "ST E GR"},
+      {"a frame not set up is not clipped to", [] { ps_plot(7, 0, {.clip = 1, .mode = "b"}); }, "NP CF"},
+      {"e ends that one too", [] { ps_plot(7, 0, {.mode = "e"}); }, "ST E GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(tokens(c.draw)), c.want) << c.what;
   ps_out({"GR"});  // the path begun with s is the caller's to end
