@@ -297,6 +297,11 @@ std::string read_all(int unit) {
 constexpr const char* unit_message = "Length unit must be a positive number of millimetres!  Ignored.";
 bool positive(double unit) { return unit > 0.0 && std::isfinite(unit); }
 
+// The text mark-up keeps a record per nesting level up to gnmax; beyond some dozens of
+// levels that costs only memory and time.
+constexpr int highest_gnmax = 64;
+
+
 // Number of decimals of the default real format "F*<n>".
 int decimals_of(const std::string& fmt) {
   int v = 2;
@@ -361,6 +366,8 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
   GroupReader reader(read_all(unit));
   if (!from_stdin) qvutil::close_unit(unit);
 
+  // Values of the last group that held them, for a refused one.
+  int kept_gnmax = w.gnmax, kept_nfrm = w.nfrm;
   for (;;) {
     s.ios = reader.next(w);
     if (s.ios > 0) ps_msg(3, "Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
@@ -369,12 +376,25 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
       ps_msg(2, unit_message);
       w.punit = s.p_unit;
     }
+    if (w.gnmax < 0 || w.gnmax > highest_gnmax) {
+      ps_msg(2, "Nesting level gnmax must be 0 to " + std::string(qvutil::trim_right(qvplot::i2c(highest_gnmax))) +
+                    "!  Ignored.");
+      w.gnmax = kept_gnmax;
+    }
+    if (w.nfrm > max_frame_number) {
+      ps_msg(2, "Highest frame number nfrm must not exceed " +
+                    std::string(qvutil::trim_right(qvplot::i2c(max_frame_number))) + "!  Ignored.");
+      w.nfrm = kept_nfrm;
+    }
+    kept_gnmax = w.gnmax;
+    kept_nfrm = w.nfrm;
     // A new length unit converts every length held now, those of this group included.
     if (w.punit != s.p_unit) {
       const double f = s.p_unit / w.punit;
       s.p_unit = w.punit;
       for (double* v : {&w.fs, &w.fs_at, &w.fs_tl, &w.lw, &w.lw_ax, &w.bbox[0], &w.bbox[1], &w.bbox[2],
-                        &w.bbox[3], &w.xbl, &w.xlen, &w.ybl, &w.ylen, &s.mm, &s.cm, &s.in, &s.bp})
+                        &w.bbox[3], &w.psize[0], &w.psize[1], &w.xbl, &w.xlen, &w.ybl, &w.ylen, &s.mm, &s.cm, &s.in,
+                        &s.bp})
         *v *= f;
       s.gsf /= f;
     }

@@ -79,6 +79,10 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   qvutil::TraceScope trace("PS_FRAME");
   detail::default_ps_init();
   auto& s = detail::state();
+  // A frame number beyond the bound would grow the table to no purpose until memory runs out.
+  if (n > detail::max_frame_number)
+    ps_msg(3, "Frame number " + itext(n) + " exceeds the highest allowed frame number " +
+                  itext(detail::max_frame_number) + "!");
   if (!s.fr.allocated()) detail::prepare_frame_table();
   while (s.nfr < n) s.fr = alloc_fr(s.fr);
   frame_rec& f = s.fr(n);

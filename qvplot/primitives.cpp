@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/drawing.hpp"
@@ -291,10 +293,12 @@ void ps_quad(int n, const PsQuadArgs& a) {
   open_figure(n, p, xa);
   if (a.ref) ps_out({num(-w * (*a.ref)[0]), num(-h * (*a.ref)[1]), "XL"});
   const double rc = a.rc.value_or(0.0);
-  if (rc > 1e-6)
-    ps_out({num(w), num(h), num(st.gsf * rc), "QR"});
+  // A box with a side that is zero as written has no corners to round: it is drawn square.
+  const std::string ws = num(w), hs = num(h);
+  if (rc > 1e-6 && std::strtod(ws.c_str(), nullptr) != 0.0 && std::strtod(hs.c_str(), nullptr) != 0.0)
+    ps_out({ws, hs, num(st.gsf * rc), "QR"});
   else
-    ps_out({num(w), num(h), "QA"});
+    ps_out({ws, hs, "QA"});
   const bool styled = a.color || a.lw || a.pattern || a.join || a.miter;
   PsSetArgs style;
   style.color = a.color;

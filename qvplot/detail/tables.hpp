@@ -8,6 +8,9 @@
 
 namespace qvplot::detail {
 
+// Highest frame number that the frame table may be grown to or made with.
+inline constexpr int max_frame_number = 100000;
+
 // ---------------------------------------------------------------- frames
 // At the start of a document: creates the frame table with frames 0 to nfr, or keeps a
 // table that survived from the previous file of this process as it is.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -164,6 +165,81 @@ TEST(DefaultsFile, EveryKeyChangesOnlyItsSetting) {
   });
 }
 
+TEST(DefaultsFile, ValuesOutOfRangeAreRefused) {
+  in_document("ranges", [](PsCapture&) {
+    const std::string nesting = "     Nesting level gnmax must be 0 to 64!  Ignored.\n";
+    const std::string frames = "     Highest frame number nfrm must not exceed 100000!  Ignored.\n";
+    struct Case {
+      const char* what;
+      const char* file;
+      Settings want;        // the settings that change, with their new values
+      std::string refusal;  // the message, empty for none
+    };
+    const Case cases[] = {
+        {"a nesting level at the int limit; the rest of the group counts",
+         "&defaults gnmax = 2147483647, lw = 0.3 /", {{"clw", "0.3"}}, nesting},
+        {"a negative nesting level", "&defaults gnmax = -1 /", {}, nesting},
+        {"the deepest nesting level allowed", "&defaults gnmax = 64 /", {{"gnmax", "64"}}, ""},
+        {"a refused level keeps the one of an earlier group", "&defaults gnmax = 5 / &defaults gnmax = 65 /",
+         {{"gnmax", "5"}}, nesting},
+        {"a highest frame number beyond the bound", "&defaults nfrm = 100000000 /", {}, frames},
+    };
+    for (const auto& c : cases) {
+      test_support::write_file("ranges.def", c.file);
+      std::string pform(16, ' '), fn(4, ' ');
+      const Settings before = settings(pform, fn);
+      const Messages m = messages_of([&] { qvplot::detail::read_defaults("ranges.def", pform, fn); });
+      EXPECT_EQ(changes(before, settings(pform, fn)), c.want) << c.what;
+      if (c.refusal.empty())
+        EXPECT_EQ(m.others, "") << c.what;
+      else
+        EXPECT_NE(m.others.find(c.refusal), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_EQ(st().ios, -1) << c.what;
+    }
+  });
+}
+
+// A length unit in the home file leaves the sheet and the box where they are in millimetres.
+TEST(DefaultsFile, LengthUnitInTheHomeFileKeepsTheSheet) {
+  struct Case {
+    const char* what;
+    const char* file;       // home file
+    const char* reference;  // home file of the same sheet without the unit
+  };
+  const Case cases[] = {
+      {"the unit alone", "&defaults punit = 10 /", ""},
+      {"sheet and box before the unit in its group: millimetres",
+       "&defaults psize = 200 300, bbox = 10 20 100 50, punit = 10 /", "&defaults psize = 200 300, bbox = 10 20 100 50 /"},
+      {"sheet and box after the unit in its group: millimetres",
+       "&defaults punit = 10, psize = 200 300, bbox = 10 20 100 50 /", "&defaults psize = 200 300, bbox = 10 20 100 50 /"},
+      {"sheet and box in a later group: the new unit",
+       "&defaults punit = 10 / &defaults psize = 20 30, bbox = 1 2 10 5 /",
+       "&defaults psize = 200 300, bbox = 10 20 100 50 /"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    ++k;
+    test_support::ChildSetup setup;
+    setup.dir = test_support::fresh_dir("defaults_home_unit" + std::to_string(k));
+    setup.home = setup.dir + "/home";
+    auto sheet_lines = [&](const char* home_file) {
+      test_support::in_fresh_process(setup, [&] {
+        test_support::write_file(setup.home + "/qvplot.def", home_file);
+        qvplot::ps_init({.fileout = "sheet"});
+        qvplot::ps_exit();
+      });
+      EXPECT_RENDERS(setup.dir + "/sheet.ps");
+      std::vector<std::string> kept;
+      for (const auto& line : test_support::split_lines(test_support::read_file(setup.dir + "/sheet.ps")))
+        if (line.rfind("%%BoundingBox:", 0) == 0 || line.find("PageSize") != std::string::npos) kept.push_back(line);
+      return kept;
+    };
+    const std::vector<std::string> want = sheet_lines(c.reference);
+    EXPECT_EQ(want.size(), 2u) << c.what;
+    EXPECT_EQ(sheet_lines(c.file), want) << c.what;
+  }
+}
+
 TEST(DefaultsFile, LengthUnitChangeRescalesTheLengthsInForce) {
   struct Case {
     const char* what;
@@ -190,7 +266,7 @@ TEST(DefaultsFile, LengthUnitChangeRescalesTheLengthsInForce) {
       EXPECT_DOUBLE_EQ(st().in, 2.54) << c.what;
       EXPECT_DOUBLE_EQ(st().cfs, c.cfs) << c.what;
       EXPECT_DOUBLE_EQ(st().f_posi[0], c.xbl) << c.what;
-      EXPECT_DOUBLE_EQ(st().p_size[1], 297.3) << c.what;  // the paper size is not converted
+      EXPECT_DOUBLE_EQ(st().p_size[1], 29.73) << c.what;  // the paper size keeps its millimetres
       // A frame in the new unit lies where the old one did.
       qvplot::PsFrameArgs a;
       qvplot::ps_frame(1, 0, 0, 1, 1, a);

@@ -193,6 +193,13 @@ TEST(Frames, TableWithoutRoomToDoubleStillGrows) {
       [](const std::string& home) { test_support::write_file(home + "/qvplot.def", "&defaults nfrm = 0 /"); });
 }
 
+TEST(Frames, HighestFrameNumberBeyondTheBoundInTheHomeFileIsRefused) {
+  test_support::with_document(
+      "frames_nfrm_big",
+      [](PsCapture&) { EXPECT_EQ(qvplot::fr.ubound(), 4); },  // the standard table
+      [](const std::string& home) { test_support::write_file(home + "/qvplot.def", "&defaults nfrm = 100001 /"); });
+}
+
 TEST(Frames, BackgroundBoxAndAxes) {
   with_document("background", [](PsCapture& doc) {
     qvplot::PsFrameArgs a;
@@ -327,6 +334,36 @@ TEST(Frames, PlacementOpenings) {
       qvplot::ps_out({"GR"});
     }
   });
+}
+
+// A frame number beyond the bound of the frame table is fatal: the table would grow to no
+// purpose until memory runs out.
+TEST(Frames, FrameNumberBeyondTheBoundEndsTheDocument) {
+  test_support::ChildSetup setup;
+  setup.dir = test_support::fresh_dir("frames_boundfatal");
+  setup.home = setup.dir + "/home";
+  struct Case {
+    int n;
+    const char* message;
+  };
+  const Case cases[] = {
+      {100001, "Frame number 100001 exceeds the highest allowed frame number 100000!"},
+      {2147483647, "Frame number 2147483647 exceeds the highest allowed frame number 100000!"},
+  };
+  for (const auto& c : cases) {
+    auto place = [&] {
+      std::filesystem::create_directories(setup.home);
+      ::setenv("HOME", setup.home.c_str(), 1);
+      if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
+      PsCapture doc("d", "t");
+      qvplot::ps_frame(c.n, 0, 0, 1, 1);
+      std::exit(0);
+    };
+    EXPECT_EXIT(place(), testing::ExitedWithCode(3), c.message) << c.n;
+    const std::string ps = test_support::read_file(setup.dir + "/d/t.ps");
+    EXPECT_NE(ps.find("%%EOF"), std::string::npos) << c.n;
+    EXPECT_RENDERS(setup.dir + "/d/t.ps");
+  }
 }
 
 TEST(Frames, LogCoordinateMustBePositiveEndsTheDocument) {
