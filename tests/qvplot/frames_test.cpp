@@ -31,6 +31,27 @@ qvplot::PsFrameArgs logx_args() {
   return a;
 }
 
+// Draws into a fresh document in a child process that must end with status 3 and the
+// message; the exit routine has ended the document, which renders.
+void expect_fatal_document(const std::string& dir, const std::function<void()>& draw, const char* message,
+                           const std::string& what) {
+  test_support::ChildSetup setup;
+  setup.dir = test_support::fresh_dir(dir);
+  setup.home = setup.dir + "/home";
+  auto run = [&] {
+    std::filesystem::create_directories(setup.home);
+    ::setenv("HOME", setup.home.c_str(), 1);
+    if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
+    PsCapture doc("d", "t");
+    draw();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(3), message) << what;
+  const std::string ps = test_support::read_file(setup.dir + "/d/t.ps");
+  EXPECT_NE(ps.find("%%EOF"), std::string::npos) << what;
+  EXPECT_RENDERS(setup.dir + "/d/t.ps");
+}
+
 TEST(Frames, SetUpRecordAndPostScript) {
   with_document("setup", [](PsCapture& doc) {
     struct Case {
@@ -339,9 +360,6 @@ TEST(Frames, PlacementOpenings) {
 // A frame number beyond the bound of the frame table is fatal: the table would grow to no
 // purpose until memory runs out.
 TEST(Frames, FrameNumberBeyondTheBoundEndsTheDocument) {
-  test_support::ChildSetup setup;
-  setup.dir = test_support::fresh_dir("frames_boundfatal");
-  setup.home = setup.dir + "/home";
   struct Case {
     int n;
     const char* message;
@@ -350,26 +368,12 @@ TEST(Frames, FrameNumberBeyondTheBoundEndsTheDocument) {
       {100001, "Frame number 100001 exceeds the highest allowed frame number 100000!"},
       {2147483647, "Frame number 2147483647 exceeds the highest allowed frame number 100000!"},
   };
-  for (const auto& c : cases) {
-    auto place = [&] {
-      std::filesystem::create_directories(setup.home);
-      ::setenv("HOME", setup.home.c_str(), 1);
-      if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
-      PsCapture doc("d", "t");
-      qvplot::ps_frame(c.n, 0, 0, 1, 1);
-      std::exit(0);
-    };
-    EXPECT_EXIT(place(), testing::ExitedWithCode(3), c.message) << c.n;
-    const std::string ps = test_support::read_file(setup.dir + "/d/t.ps");
-    EXPECT_NE(ps.find("%%EOF"), std::string::npos) << c.n;
-    EXPECT_RENDERS(setup.dir + "/d/t.ps");
-  }
+  for (const auto& c : cases)
+    expect_fatal_document("frames_boundfatal", [&] { qvplot::ps_frame(c.n, 0, 0, 1, 1); }, c.message,
+                          std::to_string(c.n));
 }
 
 TEST(Frames, LogCoordinateMustBePositiveEndsTheDocument) {
-  test_support::ChildSetup setup;
-  setup.dir = test_support::fresh_dir("frames_logfatal");
-  setup.home = setup.dir + "/home";
   struct Case {
     const char* what;
     bool on_x;
@@ -380,11 +384,7 @@ TEST(Frames, LogCoordinateMustBePositiveEndsTheDocument) {
       {"y", false, "With log scale user coordinates must be positive! \\(yu = 0\\.\\)"},
   };
   for (const auto& c : cases) {
-    auto place = [&] {
-      std::filesystem::create_directories(setup.home);
-      ::setenv("HOME", setup.home.c_str(), 1);
-      if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
-      PsCapture doc("d", "t");
+    auto draw = [&] {
       qvplot::PsFrameArgs a;
       a.logx = 1;
       a.logy = 1;
@@ -393,12 +393,8 @@ TEST(Frames, LogCoordinateMustBePositiveEndsTheDocument) {
       p.xu = c.on_x ? -1.0 : 10.0;
       p.yu = c.on_x ? 10.0 : 0.0;
       qvplot::xf(1, p);
-      std::exit(0);
     };
-    EXPECT_EXIT(place(), testing::ExitedWithCode(3), c.message) << c.what;
-    const std::string ps = test_support::read_file(setup.dir + "/d/t.ps");
-    EXPECT_NE(ps.find("%%EOF"), std::string::npos) << c.what;
-    EXPECT_RENDERS(setup.dir + "/d/t.ps");
+    expect_fatal_document("frames_logfatal", draw, c.message, c.what);
   }
 }
 
