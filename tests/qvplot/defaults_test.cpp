@@ -79,6 +79,19 @@ Settings changes(const Settings& before, const Settings& after) {
   return d;
 }
 
+// Reads a defaults file of the given text and returns the settings it changed and its messages.
+struct ReadResult {
+  Settings changed;
+  Messages messages;
+};
+ReadResult read_text(const std::string& file, const std::string& text) {
+  test_support::write_file(file, text);
+  std::string pform(16, ' '), fn(4, ' ');
+  const Settings before = settings(pform, fn);
+  const Messages m = messages_of([&] { qvplot::detail::read_defaults(file, pform, fn); });
+  return {changes(before, settings(pform, fn)), m};
+}
+
 void in_document(const std::string& name, const std::function<void(PsCapture&)>& work,
                  const std::function<void(const std::string&)>& prepare_home = nullptr) {
   test_support::with_document("defaults_" + name, work, prepare_home);
@@ -143,21 +156,15 @@ TEST(DefaultsFile, EveryKeyChangesOnlyItsSetting) {
          "Defaults of Smith & Jones, R&D lab\n&defaults lw = 0.2 /\n", {{"clw", "0.2"}}},
     };
     for (const auto& c : cases) {
-      test_support::write_file("keys.def", c.file);
-      std::string pform(16, ' '), fn(4, ' ');
-      const Settings before = settings(pform, fn);
-      const Messages m = messages_of([&] { qvplot::detail::read_defaults("keys.def", pform, fn); });
-      EXPECT_EQ(changes(before, settings(pform, fn)), c.want) << c.what;
+      const auto [changed, m] = read_text("keys.def", c.file);
+      EXPECT_EQ(changed, c.want) << c.what;
       EXPECT_EQ(m.others, "") << c.what;
       EXPECT_EQ(st().ios, -1) << c.what;  // read to the end
     }
 
     // Units that are not positive numbers are refused; the rest of the group counts.
-    test_support::write_file("keys.def", "&defaults punit = 0, ps_unit = -0.1, lw = 0.3 /");
-    std::string pform(16, ' '), fn(4, ' ');
-    const Settings before = settings(pform, fn);
-    const Messages m = messages_of([&] { qvplot::detail::read_defaults("keys.def", pform, fn); });
-    EXPECT_EQ(changes(before, settings(pform, fn)), (Settings{{"clw", "0.3"}}));
+    const auto [changed, m] = read_text("keys.def", "&defaults punit = 0, ps_unit = -0.1, lw = 0.3 /");
+    EXPECT_EQ(changed, (Settings{{"clw", "0.3"}}));
     const std::string refused = "     Length unit must be a positive number of millimetres!  Ignored.\n";
     int refusals = 0;
     for (std::size_t p = m.others.find(refused); p != std::string::npos; p = m.others.find(refused, p + 1)) ++refusals;
@@ -185,11 +192,8 @@ TEST(DefaultsFile, ValuesOutOfRangeAreRefused) {
         {"a highest frame number beyond the bound", "&defaults nfrm = 100000000 /", {}, frames},
     };
     for (const auto& c : cases) {
-      test_support::write_file("ranges.def", c.file);
-      std::string pform(16, ' '), fn(4, ' ');
-      const Settings before = settings(pform, fn);
-      const Messages m = messages_of([&] { qvplot::detail::read_defaults("ranges.def", pform, fn); });
-      EXPECT_EQ(changes(before, settings(pform, fn)), c.want) << c.what;
+      const auto [changed, m] = read_text("ranges.def", c.file);
+      EXPECT_EQ(changed, c.want) << c.what;
       if (c.refusal.empty())
         EXPECT_EQ(m.others, "") << c.what;
       else
