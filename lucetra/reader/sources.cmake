@@ -1,0 +1,1 @@
+# The component-data reader's sources.

@@ -1,0 +1,3 @@
+target_sources(lucetra PRIVATE
+  store/version.cpp
+)

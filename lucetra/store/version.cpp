@@ -1,0 +1,1 @@
+#include "lucetra/lucetra.hpp"
