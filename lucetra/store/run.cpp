@@ -164,10 +164,14 @@ void start_page(StoreState& s, const LqInitArgs& a) {
   const std::string user = trimmed(without_control_characters(qvutil::env("USERNAME")));
   const std::string for_text = user.empty() ? "Lucetra (v 0.92c)" : user + " applying Lucetra (v 0.92c)";
   s.pid_ = page_id_text(a.pid ? *a.pid : "\\fi1\\fs2." + for_text + ", \\date, \\file");
+  // The file is named only when no document is open: a name given to an open document
+  // would end it and start the file anew, losing the pages of the run so far.
+  std::optional<std::string> file_name;
+  if (qvplot::page == 0) file_name = trimmed(s.psout_);
   qvplot::ps_init({.paper = pform,
                    .psize = s.p_size,
                    .rot90 = a.rot90,
-                   .fileout = trimmed(s.psout_),
+                   .fileout = file_name,
                    .for_ = for_text,
                    .page_id = trimmed(s.pid_),
                    .prt = a.prt,

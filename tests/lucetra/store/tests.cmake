@@ -1,1 +1,2 @@
 # Tests of the stores, the start and end of a layout run, settings and bindings.
+layout_test(lucetra_run_test LIBS lucetra SOURCES store/run_test.cpp)
