@@ -350,7 +350,7 @@ TEST(LayoutRun, PendingInterferencesAreReported) {
     s.in = lucetra::alloc_in(s.in);
     s.in(1).isf = 4;
     lucetra::lq_exit();
-  });
+  }, 0, "^$");
 }
 
 TEST(LayoutRun, FatalMessageEndsTheDocument) {
