@@ -81,6 +81,7 @@ TEST(Bindings, ActionStringsUpTo64Characters) {
       },
       3, "FATAL ERROR in LQ_BIND.*Bound action string \\(here 'a1 '\\) must not be longer then64 characters!");
   EXPECT_NE(child.file("t.ps").find("%%EOF"), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 // The lines are referred to, not copied: a later change is seen; each call appends.

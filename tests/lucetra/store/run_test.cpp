@@ -228,7 +228,7 @@ TEST(LayoutRun, SettingsInTheirOrderOfApplication) {
 }
 
 TEST(LayoutRun, SurfaceColoursWhilePlotting) {
-  test_support::run_layout_child("run_set_plot", [] {
+  auto child = test_support::run_layout_child("run_set_plot", [] {
     lucetra::lq_init({.psout = "t"});
     lucetra::lq_set({.lcrs = 3, .icc = 1});
     std::array<double, 3> rgb{};
@@ -238,6 +238,7 @@ TEST(LayoutRun, SurfaceColoursWhilePlotting) {
     EXPECT_EQ(layout().rgb_d, rgb);
     lucetra::lq_exit();
   });
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 TEST(LayoutRun, SetMediaKeepsTheOtherFields) {
