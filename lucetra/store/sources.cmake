@@ -1,3 +1,11 @@
 target_sources(lucetra PRIVATE
-  store/version.cpp
+  store/bindings.cpp
+  store/frame_surfaces.cpp
+  store/messages.cpp
+  store/records.cpp
+  store/run.cpp
+  store/run_end.cpp
+  store/state.cpp
+  store/stepwise_pages.cpp
+  store/stores.cpp
 )

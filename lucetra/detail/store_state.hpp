@@ -1,0 +1,73 @@
+// Layout state part of the store: the settings, the stores with their capacities,
+// the counts of the current layout and the running totals, and the binding tables.
+#pragma once
+
+#include <vector>
+
+#include "lucetra/store/records.hpp"
+#include "lucetra/store/settings.hpp"
+#include "lucetra/store/stores.hpp"
+
+namespace lucetra::detail {
+
+// A binding table: entries 0 .. ub(), entry 0 the sentinel; no entries: not created.
+struct BindingTable {
+  std::vector<bound_variable> entries;
+  int ub() const { return static_cast<int>(entries.size()) - 1; }  // mnba, mnbc, mnbr, mnbi
+  bool exists() const { return !entries.empty(); }
+};
+
+struct StoreState : Settings {
+  // ------------------------------------------------ stores
+  Store<component> cp;                 // -1 .. mncp
+  Store<surface> sf;                   // nfos .. mnsf
+  Store<input_beam> bm;                // 1 .. mnib
+  Store<ray_segment> rs;               // lnrs .. mnrs
+  Store<saved_segment> sr;             // 1 .. nsr
+  Store<split_beam> sb;                // 0 .. mnsb
+  Store<nested_cavity> nc;             // 0 .. mncl
+  Store<coincident_hit> is;            // 0 .. mnis
+  Store<pending_interference> in;      // 0 .. mnin
+  Store<layout_frame> fr;              // 1 .. mnfr
+  Store<lens> ls;                      // 0 .. mnls
+  Store<cavity_data> ca;               // 0 .. mnca
+  Store<medium> om;                    // 0 .. mnom
+  Store<grating> gd;                   // 0 .. n
+  qvutil::IntVector medu;              // medium numbers in use, 1 .. nmd (from index 0)
+
+  // ------------------------------------------------ capacities and lower bounds
+  // Values before the first allocation; lq_init sets them again when it creates the stores.
+  int mncp = 8, mnsf = 32, mnib = 0, mnrs = 16, mnsb = 8, mncl = -1, mnis = -1, mnin = -1;
+  int mnfr = 0, mnls = -1, mnca = 0, mnom = 1, mnmu = 1;
+  int nfos = -4;                       // lowest surface index
+  int lnrs = -5;                       // lowest ray-segment index
+
+  // ------------------------------------------------ counts of the current layout
+  int noc = 0;                         // components
+  int ns = 0;                          // component surfaces
+  int nb = 0;                          // input beams
+  int nsb = 0;                         // split beams
+  int ngd = 0;                         // grating records in use
+  int nmd = 0;                         // media in use
+  int npin = 0;                        // pending interferences
+  int nsr = 0;                         // saved-segment requests
+  int nfrm = 0;                        // layout frames
+  int ir = 0;                          // current ray segment
+  int inc = 0;                         // current nested-cavity level; 0: not inside a cavity
+  int icav = 0;                        // cavity being traced
+
+  // ------------------------------------------------ running totals since the last lq_init
+  int cptot = 0, sftot = 0, bmtot = 0, catot = 0, rstot = 0, sbtot = 0;
+
+  // ------------------------------------------------ binding tables
+  BindingTable bound_a, bound_c, bound_r, bound_i;
+
+  // ------------------------------------------------ views of lenses(k) and cavities(k)
+  RecordView<lens> lenses{&ls};
+  RecordView<cavity_data> cavities{&ca};
+
+  // ------------------------------------------------ end of a run
+  bool exiting = false;                // lq_exit is running: a fatal message does not call it again
+};
+
+}  // namespace lucetra::detail

@@ -1,0 +1,10 @@
+// Layout state part of the beam tracer that outlives one trace (segment numbers, the
+// current beam, print columns); the tracer adds its members here. The stores it fills
+// and the counts that reset and end clear live in the store part.
+#pragma once
+
+namespace lucetra::detail {
+
+struct TraceStores {};
+
+}  // namespace lucetra::detail

@@ -1,1 +1,0 @@
-#include "lucetra/lucetra.hpp"

@@ -1,0 +1,12 @@
+// Test access to the layout library's internal state: the one place where tests reach
+// into it, each part by its own accessor.
+#pragma once
+
+#include "lucetra/detail/state.hpp"
+
+namespace test_support {
+
+inline lucetra::detail::StoreState& layout() { return lucetra::detail::store_state(); }
+inline lucetra::detail::DrawingState& layout_drawing() { return lucetra::detail::drawing_state(); }
+
+}  // namespace test_support
