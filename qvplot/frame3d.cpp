@@ -68,7 +68,7 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
   const int q = static_cast<int>(turns) & 3;
   double r = std::fmod(angle - q * pi / 2, 2 * pi);
   if (r < 0) r += 2 * pi;
-  if (r >= 2 * pi) r = 0.0;
+  if (r >= 2 * pi || r == 0) r = 0.0;  // also a remainder of -0
 
   // Horizontal axis h1..h2 of the front face and depth axis d1..d2, front to back.
   double h1 = x1, h2 = x2, d1 = y1, d2 = y2;
