@@ -15,6 +15,7 @@
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/qvplot.hpp"
 #include "tests/support/plot_child.hpp"
+#include "tests/support/ps_polylines.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
@@ -24,42 +25,7 @@ using qvplot::detail::JoinLimits;
 using qvplot::detail::Polyline;
 using test_support::joined;
 
-double number(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-bool is_number(const std::string& s) {
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
-}
-
-// The polylines that ps_plot calls wrote, in page coordinates (paper units): the origin of
-// the placement ("X Y XL"), the first point ("x y M") and the relative moves of the blocks,
-// each block written last move first before its count and PL.
-std::vector<Polyline> polylines(const std::vector<std::string>& t) {
-  std::vector<Polyline> out;
-  double ox = 0, oy = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == "XL" && i >= 2) ox = number(t[i - 2]), oy = number(t[i - 1]);
-    if (t[i] != "M" || i < 2) continue;
-    Polyline line{{ox + number(t[i - 2]), oy + number(t[i - 1])}};
-    std::size_t j = i + 1;
-    for (;;) {
-      std::vector<double> nums;
-      while (j < t.size() && is_number(t[j])) nums.push_back(number(t[j++]));
-      if (j >= t.size() || t[j] != "PL" || nums.empty()) break;
-      const auto count = static_cast<std::size_t>(nums.back());
-      std::vector<std::array<double, 2>> moves;
-      for (std::size_t m = 0; m < count; ++m) {
-        const std::size_t at = nums.size() - 1 - 2 * (m + 1);
-        moves.push_back({nums[at], nums[at + 1]});
-      }
-      for (const auto& mv : moves) line.push_back({line.back()[0] + mv[0], line.back()[1] + mv[1]});
-      ++j;
-    }
-    out.push_back(line);
-    i = j - 1;
-  }
-  return out;
-}
+std::vector<Polyline> polylines(const std::vector<std::string>& t) { return test_support::ps_polylines(t); }
 
 // Frame 1: 0..10 by 0..10 on 100 by 100 mm at (20, 20): 100 paper units per user unit,
 // user value u at page coordinate 200 + 100 u.
