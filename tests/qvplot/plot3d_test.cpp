@@ -144,6 +144,31 @@ TEST_F(Plot3d, HiddenPartsLevelStretchesAndUnderside) {
   EXPECT_EQ(joined(tokens([&] { qvplot::ps_plot3d(1, 11, 2, z, {.c1 = -1}); })), "GS GR");
 }
 
+TEST_F(Plot3d, RowsFollowTheQuadrant) {
+  // z(i, j) = 10 i + j on 3 by 4 points: the front row and its order along the page.
+  std::vector<double> z(12);
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 3; ++i) z[static_cast<std::size_t>(i - 1 + 3 * (j - 1))] = 10 * i + j;
+  struct Case {
+    double angle;
+    std::vector<double> front;
+  };
+  const Case cases[] = {
+      {pi / 6, {11, 21, 31}},          // x to the right, y into the depth
+      {pi / 3, {14, 13, 12, 11}},      // y from y2 to y1, x into the depth
+      {pi, {34, 24, 14}},              // x from x2 to x1, y from y2 into the depth
+      {-pi / 2, {31, 32, 33, 34}},     // y to the right, x from x2 into the depth
+  };
+  for (const auto& c : cases) {
+    qvplot::ps_init();
+    qvplot::ps_frame3d(2, 0, 10, 0, 10, 0, 100, {.depth = 10, .angle = c.angle});
+    const auto lines = ps_polylines(tokens([&] { qvplot::ps_plot3d(2, 3, 4, z); }));
+    ASSERT_FALSE(lines.empty()) << c.angle;
+    ASSERT_EQ(lines[0].size(), c.front.size()) << c.angle;
+    for (std::size_t t = 0; t < c.front.size(); ++t) EXPECT_NEAR(lines[0][t][1], page_y(c.front[t]), 0.02) << c.angle;
+  }
+}
+
 TEST_F(Plot3d, MaskSplitsARowAndKeepsTheHorizon) {
   std::vector<double> z(22, 0.0);
   for (int i = 0; i < 11; ++i) z[static_cast<std::size_t>(i)] = 50 + i;
@@ -249,10 +274,22 @@ TEST(Plot3dAlone, FatalChecks) {
 }
 
 TEST(Plot3dAlone, BeforeAnyDocument) {
-  // A child that runs this test alone, so that no ps_init has run in its process.
+  // Children that run this test alone, so that no ps_init has run in their process: the
+  // profile plot is fatal, the frame opens a default document.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<double> z(4, 1.0);
   EXPECT_EXIT(qvplot::ps_plot3d(1, 2, 2, z), testing::ExitedWithCode(3), "Call of PS_INIT is missing!");
+  test_support::ChildSetup setup{test_support::fresh_dir("frame3d_first"), test_support::fresh_dir("frame3d_first_home")};
+  test_support::in_fresh_process(
+      setup,
+      [&] {
+        qvplot::ps_frame3d(1, 0, 10, 0, 5, 0, 2, {.axes = "XYZ"});
+        qvplot::ps_plot3d(1, 2, 2, z);
+        qvplot::ps_exit();
+      },
+      "Call of PS_INIT is missing!  A default call is performed automatically.");
+  EXPECT_RENDERS(setup.dir + "/plot3d_test.ps");
+  EXPECT_NE(test_support::read_file(setup.dir + "/plot3d_test.ps").find("/HX{"), std::string::npos);
   GTEST_FLAG_SET(death_test_style, "fast");
 }
 
