@@ -14,7 +14,7 @@ namespace qvplot::detail {
 // the level, the third off it); 4 to 6: vertex m1, m2 or m3 on the level and the crossing on
 // the opposite side (the other two on either side); 7 to 9: the crossings on the two sides
 // at m2, m3 or m1, the vertex alone on its side of the level. A triangle lying wholly on the
-// level takes the side m3-m1, as the published table has it.
+// level takes the side m3-m1.
 constexpr int contour_case(int s1, int s2, int s3) {
   const int zeros = (s1 == 0) + (s2 == 0) + (s3 == 0);
   if (zeros == 3) return 3;
