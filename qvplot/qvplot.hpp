@@ -8,3 +8,5 @@
 #include "qvplot/text.hpp"        // ps_text and the mark-up
 #include "qvplot/axes.hpp"        // ps_axis, ticks, ps_grid
 #include "qvplot/plot.hpp"        // ps_plot
+#include "qvplot/contour.hpp"     // ps_contour
+#include "qvplot/plot3d.hpp"      // ps_frame3d, ps_plot3d
