@@ -18,8 +18,8 @@ bool all_blank(std::string_view s) {
 // Position of c in text[from, to), or to.
 std::size_t find_in(const std::string& text, char c, std::size_t from, std::size_t to) {
   if (from >= to) return to;
-  const std::size_t p = text.find(c, from);
-  return (p == std::string::npos || p >= to) ? to : p;
+  const std::size_t p = std::string_view(text).substr(from, to - from).find(c);
+  return p == std::string_view::npos ? to : from + p;
 }
 
 void stop(ParsedLine& line, LineFault reason, int position, std::string key = {},
