@@ -3,6 +3,7 @@ target_sources(lucetra PRIVATE
   reader/detail/location.cpp
   reader/detail/expression.cpp
   reader/detail/line.cpp
+  reader/detail/values.cpp
   reader/detail/opening.cpp
   reader/detail/beam.cpp
 )

@@ -9,6 +9,7 @@
 #include "lucetra/reader/detail/expression.hpp"
 #include "lucetra/reader/detail/line.hpp"
 #include "lucetra/reader/detail/location.hpp"
+#include "lucetra/reader/detail/values.hpp"
 
 namespace reader_fuzz {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace lucetra::detail;
 
 // A few bound names, so that lookups succeed as well as fail.
-class FewNames final : public NameLookup {
+class FewNames final : public NameLookup, public ActionLookup {
  public:
   std::optional<double> real(std::string_view key) const override {
     if (key == "a" || key == "rr" || key == "inc_a") return 2.5;
@@ -26,6 +27,10 @@ class FewNames final : public NameLookup {
     if (key == "n" || key == "inc_n") return -7;
     return std::nullopt;
   }
+  std::optional<std::string> action(std::string_view key) const override {
+    if (key == "a" || key == "inc_a") return std::string(70, 't');
+    return std::nullopt;
+  }
 };
 
 // Keeps results observable so the work is not optimised away.
@@ -33,9 +38,15 @@ volatile std::size_t sink = 0;
 
 void touch(std::string_view s) { sink = sink + s.size(); }
 
-void evaluate(const ParsedLine& l, const ExpressionContext& ctx, const std::string& loc) {
+void evaluate(const ParsedLine& l, const ExpressionContext& ctx, const FewNames& names,
+              const std::string& loc) {
   BeamLine beam;
   for (const auto& p : l.params) {
+    if (l.type != LineType::parameters) {
+      const ParamValue pv = evaluate_param(l, p, ctx, names);
+      touch(value_fault_message(l, p, pv, loc, ctx.prefix));
+      touch(pv.text);
+    }
     const std::string_view v = l.value(p);
     touch(l.key(p));
     touch(l.full_key(p));
@@ -79,7 +90,7 @@ void run_one(std::string_view data) {
     touch(l.label());
     touch(l.option());
     touch(line_fault_message(l, loc));
-    evaluate(l, n % 3 ? top : inner, loc);
+    evaluate(l, n % 3 ? top : inner, names, loc);
     touch(check(line) ? "y" : "n");
     touch(expression_message(get_rval(line, top), loc, ""));
     touch(expression_message(get_ival(line, inner), loc, "inc_"));
