@@ -245,8 +245,10 @@ constexpr bool same_key3(std::string_view key, std::string_view name) {
 // characters; none when the table has no such key.
 constexpr std::optional<std::uint8_t> find_key(LineType t, std::string_view key) {
   const KeyTable table = key_table(t);
+  const std::string_view k = key.substr(0, key.size() < 3 ? key.size() : 3);
   for (std::size_t i = 0; i < table.keys.size(); ++i)
-    if (same_key3(key, table.keys[i].name)) return static_cast<std::uint8_t>(i);
+    if (table.keys[i].name.size() >= k.size() && same_key3(k, table.keys[i].name))
+      return static_cast<std::uint8_t>(i);
   return std::nullopt;
 }
 

@@ -127,23 +127,35 @@ void read_parameters(ParsedLine& line) {
   // Each parameter ends at a comma that the next one starts after, so the
   // region length bounds the loop.
   while (pos < line.region_end) {
-    std::size_t end = find_in(t, ',', pos, line.region_end);
-    if (all_blank(std::string_view(t).substr(pos, end - pos))) break;
-    ParsedParam p;
+    // One pass finds the end of the parameter, its first "=" and whether it is blank.
+    std::size_t end = pos, eq = ParsedLine::npos;
+    bool blank = true;
+    for (; end < line.region_end && t[end] != ','; ++end) {
+      if (t[end] == '=' && eq == ParsedLine::npos) eq = end;
+      if (!is_blank(t[end])) blank = false;
+    }
+    if (blank) break;
+    if (eq == ParsedLine::npos) eq = end;
+    // Filled in place; a parameter that stops the parse is taken off again.
+    ParsedParam& p = line.params.emplace_back();
     p.position = ++count;
-    const std::size_t eq = find_in(t, '=', pos, end);
     if (eq < end) {
       if (!check(std::string_view(t).substr(pos, eq - pos))) {
         stop(line, LineFault::tokens_not_joined, p.position);
+        line.params.pop_back();
         return;
       }
       keyword_seen = true;
       p.keyword = true;
-      if (!read_key(line, p, pos, eq)) return;
+      if (!read_key(line, p, pos, eq)) {
+        line.params.pop_back();
+        return;
+      }
       p.value_begin = eq + 1;
     } else {
       if (keyword_seen) {
         stop(line, LineFault::keyword_missing, p.position);
+        line.params.pop_back();
         return;
       }
       p.value_begin = pos;
@@ -151,12 +163,14 @@ void read_parameters(ParsedLine& line) {
     p.value_end = end;
     if (!check(line.value(p))) {
       stop(line, LineFault::tokens_not_joined, p.position, {}, p.index_was_zero);
+      line.params.pop_back();
       return;
     }
     if (p_line) {
       // A p line binds keys, it has no table; a value without a key is refused.
       if (!p.keyword) {
         stop(line, LineFault::illegal_key, p.position);
+        line.params.pop_back();
         return;
       }
     } else {
@@ -164,6 +178,7 @@ void read_parameters(ParsedLine& line) {
       if (!k) {
         stop(line, LineFault::illegal_key, p.position, p.keyword ? key3(line.key(p)) : std::string(),
              p.index_was_zero);
+        line.params.pop_back();
         return;
       }
       p.key = *k;
@@ -171,13 +186,13 @@ void read_parameters(ParsedLine& line) {
       if (kind == ValueKind::array) {
         if (!read_array(line, p, end)) {
           line.fault.index_was_zero = p.index_was_zero;
+          line.params.pop_back();
           return;
         }
       } else if (kind == ValueKind::rgb) {
         read_rgb(line, p, end);
       }
     }
-    line.params.push_back(p);
     if (end >= line.region_end) break;
     pos = end + 1;
   }
