@@ -6,4 +6,5 @@ target_sources(lucetra PRIVATE
   reader/detail/values.cpp
   reader/detail/opening.cpp
   reader/detail/beam.cpp
+  reader/detail/sources.cpp
 )

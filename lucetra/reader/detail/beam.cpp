@@ -38,6 +38,10 @@ bool set_beam_value(BeamLine& b, BeamKey key, double v, std::int32_t integer,
   return true;
 }
 
+Point to_layout(const Origin& o, double x, double y) {
+  return {o.x + std::cos(o.angle) * x - std::sin(o.angle) * y, o.y + std::sin(o.angle) * x + std::cos(o.angle) * y};
+}
+
 CompletedBeam complete_beam(const BeamLine& b, const Origin& o, std::string_view label) {
   CompletedBeam r;
   r.x_missing = !given(b.x);
@@ -56,8 +60,9 @@ CompletedBeam complete_beam(const BeamLine& b, const Origin& o, std::string_view
     r.drop = BeamDrop::negative_power;
     return r;
   }
-  r.x = o.x + std::cos(o.angle) * x - std::sin(o.angle) * y;
-  r.y = o.y + std::sin(o.angle) * x + std::cos(o.angle) * y;
+  const Point start = to_layout(o, x, y);
+  r.x = start.x;
+  r.y = start.y;
   r.direction = o.angle + b.ag;
   r.amplitude = {std::sqrt(b.p), 0.0};
   for (int i = 0; i < 2; ++i) {

@@ -36,6 +36,14 @@ struct Origin {
   double x = 0.0, y = 0.0, angle = 0.0;
 };
 
+// A point of the reading's coordinates in layout coordinates (also the start
+// point of a beam restarted from a saved segment, through the origin of the
+// reading that ended last).
+struct Point {
+  double x = 0.0, y = 0.0;
+};
+Point to_layout(const Origin& origin, double x, double y);
+
 enum class BeamDrop : std::uint8_t {
   none,
   radius_missing,       // radius not given in at least one plane
