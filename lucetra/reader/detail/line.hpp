@@ -1,8 +1,17 @@
 // The line parser: one line of component data split into its parts (type,
 // parameters with their keys and value texts, option part, label part) without
-// touching a store. The reader then opens the line's records, evaluates the
-// parameters in order and, when the parse stopped at a fault, reports it after
-// the parameters before it.
+// touching a store. The reader then acts on the parsed line in this order, so
+// that messages come as the line is read from left to right:
+//  1. comment line: nothing; type end: the reading ends;
+//  2. fault illegal_component_code: fatal, nothing is completed first;
+//  3. completes_component(type): complete the open component; then a fault
+//     incomplete: the error, the line is skipped;
+//  4. the line opener's own checks and records (opening.hpp);
+//  5. each parameter in turn: index_was_zero's error, the grating store for a
+//     suffix, evaluate_param (values.hpp) and its fatal message, the value into
+//     the line's records;
+//  6. a fault left after the parameters: its message (index_was_zero's error first);
+//  7. the end of the line.
 #pragma once
 
 #include <cstddef>

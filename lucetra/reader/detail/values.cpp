@@ -114,6 +114,7 @@ FreeItem read_free_item(std::string_view value) {
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                           const ActionLookup& actions) {
   ParamValue v;
+  if (l.type == LineType::parameters) return v;  // bound as written, by the p line itself
   const KeyEntry& e = key_entry(l.type, p.key);
   v.kind = e.kind;
   const std::string_view value = l.value(p);

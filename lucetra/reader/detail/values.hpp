@@ -75,7 +75,8 @@ struct ParamValue {
 };
 
 // The value of parameter p of line l. Arrays and three numbers are left to
-// the settings line (their texts are ParsedLine::items); nop is not read.
+// the settings line (their texts are ParsedLine::items); nop is not read; a
+// p line's values are bound as written (kind none here).
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                           const ActionLookup& actions);
 
