@@ -26,7 +26,7 @@ const std::vector<std::string> corpus = {
 // Characters that mean something to the language, and a few that do not.
 const std::string alphabet = "bcdehiIopx+-*/()[]<>,=#%!@'\" \t\r.0123456789eEdD_aznrt$\x7f\x01";
 
-// Runs of mutations on one line: insert, delete, replace, duplicate a piece.
+// Runs of mutations on one line: insert, delete, replace, duplicate a stretch.
 std::string mutate(std::string s, std::mt19937& rng) {
   std::uniform_int_distribution<int> op(0, 3), count(1, 6);
   for (int k = count(rng); k > 0; --k) {

@@ -1,4 +1,4 @@
-// One robustness pass over a piece of component data: every line is parsed,
+// One robustness pass over a block of component data: every line is parsed,
 // every parameter evaluated and checked, every message text built. Shared by
 // the random-line test and the libFuzzer target.
 #pragma once
