@@ -1,1 +1,10 @@
 # The component-data reader's sources.
+target_sources(lucetra PRIVATE
+  reader/detail/location.cpp
+  reader/detail/expression.cpp
+  reader/detail/line.cpp
+  reader/detail/values.cpp
+  reader/detail/opening.cpp
+  reader/detail/beam.cpp
+  reader/detail/sources.cpp
+)

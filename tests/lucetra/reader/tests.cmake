@@ -1,1 +1,19 @@
 # Tests of the component-data reader.
+layout_test(reader_location_test LIBS lucetra SOURCES reader/location_test.cpp)
+layout_test(reader_expression_test LIBS lucetra SOURCES reader/expression_test.cpp)
+layout_test(reader_line_test LIBS lucetra SOURCES reader/line_test.cpp)
+layout_test(reader_beam_test LIBS lucetra SOURCES reader/beam_test.cpp)
+layout_test(reader_values_test LIBS lucetra SOURCES reader/values_test.cpp)
+layout_test(reader_sources_test LIBS lucetra SOURCES reader/sources_test.cpp)
+layout_test(reader_random_lines_test LIBS lucetra SOURCES reader/random_lines_test.cpp reader/fuzz/reader_fuzz.cpp)
+
+# The same pass as a libFuzzer target, for long runs under clang:
+#   CXX=clang++ cmake -S . -B build-fuzz -DLAYOUT_FUZZ=ON && build-fuzz/tests/lucetra/reader_fuzz -max_total_time=60
+option(LAYOUT_FUZZ "Build the reader's libFuzzer target (clang only)" OFF)
+if(LAYOUT_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_executable(reader_fuzz reader/fuzz/libfuzzer_main.cpp reader/fuzz/reader_fuzz.cpp)
+  target_compile_options(reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(reader_fuzz PRIVATE lucetra)
+  target_compile_options(lucetra PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()

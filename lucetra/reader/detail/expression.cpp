@@ -1,0 +1,448 @@
+#include "lucetra/reader/detail/expression.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "lucetra/reader/detail/location.hpp"
+
+namespace lucetra::detail {
+namespace {
+
+enum class Op : std::uint8_t { none, plus, minus, times, divide, power };
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_operator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+// The arithmetic of one evaluator: real in double precision, integer in 32
+// bits with every result wrapped as 32-bit arithmetic gives it.
+struct RealArithmetic {
+  using T = double;
+  static constexpr bool real = true;
+  static bool is_end(char c) { return c == ',' || c == '#' || c == '<'; }
+  static bool ends_name(char c) { return c == '<'; }
+  static bool begins_number(char c) { return is_digit(c) || c == '.'; }
+  static T negate(T a) { return -a; }
+  static T add(T a, T b) { return a + b; }
+  static T subtract(T a, T b) { return a - b; }
+  static T multiply(T a, T b) { return a * b; }
+  static std::optional<T> divide(T a, T b, ExpressionFault& fault) {
+    if (std::fabs(b) < smallest_divisor) {
+      fault = ExpressionFault::denominator_close_to_zero;
+      return std::nullopt;
+    }
+    return a / b;
+  }
+  static std::optional<T> power(T a, T b, ExpressionFault&) { return std::pow(a, b); }
+};
+
+struct IntegerArithmetic {
+  using T = std::int32_t;
+  static constexpr bool real = false;
+  static bool is_end(char c) { return c == ',' || c == '#'; }
+  static bool ends_name(char) { return false; }
+  static bool begins_number(char c) { return is_digit(c); }
+  static T wrap(std::int64_t v) { return static_cast<T>(static_cast<std::uint32_t>(v)); }
+  static T negate(T a) { return wrap(-static_cast<std::int64_t>(a)); }
+  static T add(T a, T b) { return wrap(static_cast<std::int64_t>(a) + b); }
+  static T subtract(T a, T b) { return wrap(static_cast<std::int64_t>(a) - b); }
+  static T multiply(T a, T b) { return wrap(static_cast<std::int64_t>(a) * b); }
+  static std::optional<T> divide(T a, T b, ExpressionFault& fault) {
+    if (b == 0) {
+      fault = ExpressionFault::denominator_zero;
+      return std::nullopt;
+    }
+    return wrap(static_cast<std::int64_t>(a) / b);  // truncates toward zero
+  }
+  static std::optional<T> power(T a, T b, ExpressionFault& fault) {
+    if (b == 0) return 1;
+    if (b < 0) {
+      if (a == 0) {  // 1 / 0**|b|
+        fault = ExpressionFault::denominator_zero;
+        return std::nullopt;
+      }
+      if (a == 1) return 1;
+      if (a == -1) return (b % 2 != 0) ? -1 : 1;
+      return 0;
+    }
+    // The repeated product, wrapped: squaring modulo 2**32 gives the same.
+    std::uint32_t result = 1, base = static_cast<std::uint32_t>(a);
+    for (std::uint32_t e = static_cast<std::uint32_t>(b); e != 0; e >>= 1) {
+      if (e & 1u) result *= base;
+      base *= base;
+    }
+    return static_cast<T>(result);
+  }
+};
+
+// Free-format conversion of a real number text: digits with at most one
+// point, at least one digit, an optional exponent of e, E, d or D with an
+// optional sign and digits.
+std::optional<double> convert_real(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  char buf[64];
+  std::string long_buf;
+  char* out = buf;
+  if (s.size() > sizeof buf) {
+    long_buf.resize(s.size());
+    out = long_buf.data();
+  }
+  std::size_t i = 0, mantissa_digits = 0, points = 0;
+  for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') ++points; else ++mantissa_digits;
+    out[i] = s[i];
+  }
+  if (mantissa_digits == 0 || points > 1) return std::nullopt;
+  if (i < s.size()) {
+    const char e = s[i];
+    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return std::nullopt;
+    out[i++] = 'e';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { out[i] = s[i]; ++i; }
+    const std::size_t first = i;
+    for (; i < s.size() && is_digit(s[i]); ++i) out[i] = s[i];
+    if (i == first || i != s.size()) return std::nullopt;
+  }
+  double v = 0;
+  const auto res = std::from_chars(out, out + s.size(), v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != out + s.size()) return std::nullopt;
+  return v;
+}
+
+// The state of one expression or group being evaluated.
+template <class T>
+struct Level {
+  std::size_t term_begin = 0;  // its first finished term in the shared term list
+  T term{};                    // the term being built
+  bool negative = false;       // the term is subtracted
+  bool have_operand = false;
+  Op op = Op::none;            // the last operator of the run since the last operand
+};
+
+template <class A>
+class Evaluator {
+ public:
+  using T = typename A::T;
+
+  Evaluator(std::string_view text, const ExpressionContext& ctx) : text_(text), ctx_(ctx) {}
+
+  Evaluation<T> run(std::size_t pos) {
+    std::vector<Level<T>> open;  // enclosing levels of the current group
+    Level<T> cur;
+    const std::size_t n = text_.size();
+    // Every pass consumes at least one character, so the text length bounds the loop.
+    while (true) {
+      while (pos < n && is_blank(text_[pos])) ++pos;
+      if (pos >= n || A::is_end(text_[pos])) break;
+      const char c = text_[pos];
+      if (c == ')') {
+        ++pos;
+        if (open.empty()) break;  // closes no group: taken, the rest is ignored
+        const T v = close(cur);
+        cur = open.back();
+        open.pop_back();
+        if (!operand(cur, v)) return fail();
+        continue;
+      }
+      if (is_operator(c)) {
+        if (pos + 1 < n && text_[pos + 1] == '*') {
+          cur.op = Op::power;
+          pos += 2;
+        } else {
+          cur.op = c == '+' ? Op::plus : c == '-' ? Op::minus : c == '*' ? Op::times : Op::divide;
+          ++pos;
+        }
+        continue;
+      }
+      if (c == '(') {
+        ++pos;
+        open.push_back(cur);
+        cur = Level<T>{};
+        cur.term_begin = terms_.size();
+        continue;
+      }
+      T v{};
+      if (A::begins_number(c)) {
+        v = number(pos);
+      } else if (is_letter(c) || c == '_') {
+        const auto bound = name(pos);
+        if (!bound) return fail();
+        v = *bound;
+      } else {
+        result_.fault = ExpressionFault::illegal_character;
+        result_.bad_character = c;
+        return fail();
+      }
+      if (!operand(cur, v)) return fail();
+    }
+    // The end closes every group still open.
+    T v = close(cur);
+    while (!open.empty()) {
+      cur = open.back();
+      open.pop_back();
+      if (!operand(cur, v)) return fail();
+      v = close(cur);
+    }
+    result_.value = v;
+    result_.stop = pos;
+    return result_;
+  }
+
+ private:
+  Evaluation<T> fail() {
+    result_.value = T{};
+    return result_;
+  }
+
+  // Takes an operand into a level under the operator before it.
+  bool operand(Level<T>& l, T v) {
+    ExpressionFault& fault = result_.fault;
+    if (!l.have_operand) {
+      l.have_operand = true;
+      switch (l.op) {
+        case Op::none:
+        case Op::plus: l.term = v; break;
+        case Op::minus: l.term = A::negate(v); break;  // sign of this operand alone
+        case Op::times: l.term = A::multiply(T{}, v); break;
+        case Op::divide: {
+          const auto q = A::divide(T{}, v, fault);
+          if (!q) return false;
+          l.term = *q;
+          break;
+        }
+        case Op::power: {
+          const auto p = A::power(T{}, v, fault);
+          if (!p) return false;
+          l.term = *p;
+          break;
+        }
+      }
+      l.op = Op::none;
+      return true;
+    }
+    switch (l.op) {
+      case Op::none:
+        result_.fault = ExpressionFault::operator_missing;
+        return false;
+      case Op::plus:
+      case Op::minus:
+        terms_.push_back(l.negative ? A::negate(l.term) : l.term);
+        l.term = v;
+        l.negative = l.op == Op::minus;
+        break;
+      case Op::times: l.term = A::multiply(l.term, v); break;
+      case Op::divide: {
+        const auto q = A::divide(l.term, v, fault);
+        if (!q) return false;
+        l.term = *q;
+        break;
+      }
+      case Op::power: {
+        const auto p = A::power(l.term, v, fault);
+        if (!p) return false;
+        l.term = *p;
+        break;
+      }
+    }
+    l.op = Op::none;
+    return true;
+  }
+
+  // The value of a level: its terms summed from the last one backwards.
+  T close(const Level<T>& l) {
+    if (!l.have_operand) {
+      terms_.resize(l.term_begin);
+      return T{};
+    }
+    T sum = l.negative ? A::negate(l.term) : l.term;
+    for (std::size_t i = terms_.size(); i > l.term_begin; --i) sum = A::add(terms_[i - 1], sum);
+    terms_.resize(l.term_begin);
+    return sum;
+  }
+
+  T number(std::size_t& pos) {
+    const std::size_t n = text_.size();
+    std::size_t end = pos;
+    if constexpr (A::real) {
+      while (end < n && (is_digit(text_[end]) || text_[end] == '.')) ++end;
+      if (end < n) {
+        const char e = text_[end];
+        if (e == 'd' || e == 'e' || e == 'D' || e == 'E') {
+          std::size_t k = end + 1;
+          while (k < n && !is_digit(text_[k])) ++k;
+          if (k < n) {
+            end = k;
+            while (end < n && is_digit(text_[end])) ++end;
+          }
+        }
+      }
+      const auto v = convert_real(text_.substr(pos, end - pos));
+      pos = end;
+      if (!v) {
+        result_.conversion_status = 1;
+        return T{};
+      }
+      return *v;
+    } else {
+      std::int64_t v = 0;
+      bool overflow = false;
+      while (end < n && is_digit(text_[end])) {
+        if (!overflow) {
+          v = v * 10 + (text_[end] - '0');
+          overflow = v > INT32_MAX;
+        }
+        ++end;
+      }
+      pos = end;
+      if (overflow) {
+        result_.conversion_status = 1;
+        return T{};
+      }
+      return static_cast<T>(v);
+    }
+  }
+
+  std::optional<T> name(std::size_t& pos) {
+    const std::size_t n = text_.size();
+    std::size_t end = pos;
+    while (end < n) {
+      const char c = text_[end];
+      if (is_operator(c) || c == ',' || c == ')' || is_blank(c) || A::ends_name(c)) break;
+      ++end;
+    }
+    const std::string_view written = text_.substr(pos, end - pos);
+    pos = end;
+    const std::string_view prefix = rtrim(ctx_.prefix);
+    const std::string_view cut = written.substr(0, std::min(written.size(), bound_key_length));
+    std::optional<T> v;
+    if (prefix.size() + cut.size() <= bound_key_length) {
+      char key[bound_key_length];
+      std::copy(prefix.begin(), prefix.end(), key);
+      std::copy(cut.begin(), cut.end(), key + prefix.size());
+      const std::string_view k(key, prefix.size() + cut.size());
+      if constexpr (A::real) v = ctx_.names.real(k);
+      else v = ctx_.names.integer(k);
+    }
+    if (!v) {
+      result_.fault = ExpressionFault::undefined_name;
+      result_.name = std::string(written);
+    }
+    return v;
+  }
+
+  std::string_view text_;
+  const ExpressionContext& ctx_;
+  Evaluation<T> result_{};
+  std::vector<T> terms_;  // finished terms of the open levels
+};
+
+template <class T>
+std::string message(const Evaluation<T>& e, std::string_view location, std::string_view prefix,
+                    const char* table) {
+  std::string s;
+  switch (e.fault) {
+    case ExpressionFault::none: break;
+    case ExpressionFault::illegal_character:
+      s = "Occured";
+      s += trimmed_location(location);
+      s += "  Illegal character '";
+      s += e.bad_character;
+      s += "'?";
+      break;
+    case ExpressionFault::undefined_name:
+      s = "Undefined name '";
+      s += rtrim(prefix);
+      s += e.name;
+      s += "' for bound ";
+      s += table;
+      s += " variable!\\\\Found";
+      s += location;
+      break;
+    case ExpressionFault::denominator_close_to_zero:
+      s = "Occured";
+      s += short_location(location);
+      s += ".  Denominator is close to zero!";
+      break;
+    case ExpressionFault::denominator_zero:
+      s = "Occured";
+      s += short_location(location);
+      s += ".  Denominator is zero!";
+      break;
+    case ExpressionFault::operator_missing:
+      s = "Operator missing";
+      s += short_location(location);
+      s += "!";
+      break;
+  }
+  return s;
+}
+
+// The first blank at or after pos outside quoted sections; the end of the
+// text when there is none or a quote is not closed.
+std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
+  while (pos < s.size()) {
+    const char c = s[pos];
+    if (c == ' ') return pos;
+    if (c == '\'' || c == '"') {
+      const std::size_t close = s.find(c, pos + 1);
+      if (close == std::string_view::npos) return s.size();
+      pos = close + 1;
+      continue;
+    }
+    ++pos;
+  }
+  return s.size();
+}
+
+}  // namespace
+
+Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
+  return Evaluator<RealArithmetic>(text, ctx).run(start);
+}
+
+Evaluation<std::int32_t> get_ival(std::string_view text, const ExpressionContext& ctx,
+                                  std::size_t start) {
+  return Evaluator<IntegerArithmetic>(text, ctx).run(start);
+}
+
+bool check(std::string_view text) {
+  // Trailing blanks are insignificant; each pass starts a token further on, so
+  // the text length bounds the loop.
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (true) {
+    while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
+    if (i >= n) return true;
+    const std::size_t end = blank_outside_quotes(text, i);
+    if (end >= n) return true;
+    const std::size_t last = end - 1;
+    std::size_t k = end;
+    while (k < n && (text[k] == ')' || text[k] == ']' || is_blank(text[k]))) ++k;
+    if (k >= n) return true;
+    const std::string_view stretch = text.substr(last, k - last + 1);
+    if (stretch.find_first_of("+-*/<") == std::string_view::npos) return false;
+    i = k;
+  }
+}
+
+std::string expression_message(const Evaluation<double>& e, std::string_view location,
+                               std::string_view prefix) {
+  return message(e, location, prefix, "real");
+}
+
+std::string expression_message(const Evaluation<std::int32_t>& e, std::string_view location,
+                               std::string_view prefix) {
+  return message(e, location, prefix, "integer");
+}
+
+std::string check_message(int position, std::string_view location) {
+  std::string s = "Occured";
+  s += short_location(location);
+  s += " at parameter #";
+  s += int_text(position);
+  s += ".  Missing comma?";
+  return s;
+}
+
+}  // namespace lucetra::detail

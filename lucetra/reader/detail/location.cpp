@@ -1,0 +1,54 @@
+#include "lucetra/reader/detail/location.hpp"
+
+#include <charconv>
+
+namespace lucetra::detail {
+
+std::string_view rtrim(std::string_view s) {
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string int_text(long long n) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, res.ptr);
+}
+
+std::string file_description(std::string_view name) {
+  name = rtrim(name);
+  if (name.starts_with("./")) name.remove_prefix(2);
+  std::string d = " of input file '";
+  d += name;
+  d += '\'';
+  return d;
+}
+
+std::string array_description(std::string_view name) {
+  if (rtrim(name).empty()) return " of input character array.";
+  std::string d = " of input character array ";
+  d += name;
+  return d;
+}
+
+std::string location_text(SourceKind kind, long long n, std::string_view description) {
+  std::string s = kind == SourceKind::file ? " on line " : " at index ";
+  s += int_text(n);
+  s += description;
+  if (!description.ends_with('.')) s += '.';
+  s.resize(location_length, ' ');
+  return s;
+}
+
+std::string_view trimmed_location(std::string_view location) {
+  while (!location.empty() && location.back() == ' ') location.remove_suffix(1);
+  return location;
+}
+
+std::string_view short_location(std::string_view location) {
+  location = trimmed_location(location);
+  if (location.ends_with('.')) location.remove_suffix(1);
+  return location;
+}
+
+}  // namespace lucetra::detail

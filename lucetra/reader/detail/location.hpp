@@ -1,0 +1,47 @@
+// Source descriptions and location texts: how the reader names a source and a
+// data line in its messages. Pure text builders.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lucetra::detail {
+
+// Length of a location text: longer texts are cut, shorter ones blank-padded.
+inline constexpr std::size_t location_length = 80;
+
+// " of input file '<name>'": the name without trailing blanks and without a
+// leading "./".
+std::string file_description(std::string_view name);
+
+// " of input character array." for an absent or blank name, else
+// " of input character array " + name (includes pass the name quoted).
+std::string array_description(std::string_view name);
+
+// Where a reading takes its lines from: records of a file are lines, elements
+// of an array are indexes.
+enum class SourceKind { file, array };
+
+// The location text of line n: " on line n" or " at index n", the source
+// description and a final point (unless the description ends with one),
+// blank-padded or cut to 80 characters. A restart and the origin reset pass an
+// array with an empty description and n = 1: " at index 1.".
+std::string location_text(SourceKind kind, long long n, std::string_view description);
+
+// The location text without trailing blanks (its final point kept).
+std::string_view trimmed_location(std::string_view location);
+
+// The short location: without trailing blanks and without its final point.
+std::string_view short_location(std::string_view location);
+
+// The decimal text of an integer, as the library's trimmed integer text.
+std::string int_text(long long n);
+
+// The text without trailing blanks (blank, tab, line feed, carriage return).
+std::string_view rtrim(std::string_view s);
+
+// A character of the component-data language's blank set.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace lucetra::detail

@@ -1,0 +1,226 @@
+// Expressions of component-data values: the evaluators and the token check,
+// with bound names from a small table.
+#include "lucetra/reader/detail/expression.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <string>
+
+#include "lucetra/reader/detail/location.hpp"
+
+namespace {
+
+using namespace lucetra::detail;
+
+class TableNames final : public NameLookup {
+ public:
+  std::map<std::string, double, std::less<>> reals;
+  std::map<std::string, std::int32_t, std::less<>> integers;
+  std::optional<double> real(std::string_view key) const override {
+    const auto it = reals.find(key);
+    if (it == reals.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::int32_t> integer(std::string_view key) const override {
+    const auto it = integers.find(key);
+    if (it == integers.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+TableNames bound() {
+  TableNames t;
+  t.reals = {{"a", 2}, {"b", 3}, {"c", 5}, {"x", 12}, {"rr", 0.5}, {"e_", 7}};
+  t.integers = {{"n", 4}, {"k", -3}};
+  return t;
+}
+
+const std::string loc = location_text(SourceKind::file, 7, file_description("a.lqd"));
+
+TEST(Expression, RealValues) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  struct Case { const char* what; const char* text; double want; std::size_t stop; };
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"blank", "   ", 0, 3},
+      {"trailing operator ignored", "3+", 3, 2},
+      {"group divides", "x/(a+b)+c", 7.4, 9},
+      {"product binds", "(a)+b*c", 17, 7},
+      {"blanks around minus", "a - b", -1, 5},
+      {"minus a power", "a-b**2", -7, 6},
+      {"leading sign belongs to the operand", "-2**2", 4, 5},
+      {"product then power", "2*3**2", 36, 6},
+      {"power from left to right", "2**3**2", 64, 7},
+      {"last operator of a run counts", "2*-3", -1, 4},
+      {"run of signs", "+-3", -3, 3},
+      {"run ending in plus", "-+3", 3, 3},
+      {"operator before star is power", "2-*3", 8, 4},
+      {"power then star", "2***3", 6, 5},
+      {"negative exponent in a group", "2**(0-1)", 0.5, 8},
+      {"unclosed group ends with the text", "(1+2", 3, 4},
+      {"unmatched bracket ends the value", "1)+5", 1, 2},
+      {"stops at a comma", "5,", 5, 1},
+      {"stops before a phase", "0.5<90", 0.5, 3},
+      {"name stops before a phase", "rr<90", 0.5, 2},
+      {"exponent with sign", "1e+5", 100000, 4},
+      {"d exponent", "2.5d-3", 0.0025, 6},
+      {"leading point", ".5", 0.5, 2},
+      {"trailing point", "5.", 5, 2},
+      {"star first takes zero", "*3", 0, 2},
+      {"sum formed from the last term", "1-1e16+1e16", 1, 11},
+      {"three terms", "10-2-3", 5, 6},
+      {"signed group", "-(2)**2", 4, 7},
+      {"nested groups", "((2))*(3+4)", 14, 11},
+      {"divisor just above the limit", "3e-15/3e-15", 1, 11},
+      {"stops at a label", "4 # x", 4, 2},
+      {"name with underscore", "e_*2", 14, 4},
+  };
+  for (const auto& c : cases) {
+    const auto r = get_rval(c.text, ctx);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << c.text;
+    EXPECT_DOUBLE_EQ(r.value, c.want) << c.what << ": " << c.text;
+    EXPECT_EQ(r.stop, c.stop) << c.what << ": " << c.text;
+    EXPECT_EQ(r.conversion_status, 0) << c.what;
+  }
+}
+
+TEST(Expression, IntegerValues) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  struct Case { const char* what; const char* text; std::int32_t want; };
+  const Case cases[] = {
+      {"truncates toward zero", "-7/2", -3},
+      {"minus replaces the power", "2**-1", 1},
+      {"negative power of two", "2**(0-1)", 0},
+      {"left to right", "7/2*2", 6},
+      {"power from left to right", "2**3**2", 64},
+      {"leading sign", "-2**2", 4},
+      {"minus one to an odd negative power", "(0-1)**(0-3)", -1},
+      {"one to a negative power", "1**(0-5)", 1},
+      {"zero power", "0**0", 1},
+      {"bound names", "n*k", -12},
+      {"wraps on overflow", "2147483647+1", INT_MIN},
+      {"product wraps", "65536*65536", 0},
+      {"most negative over minus one", "(0-2147483647-1)/(0-1)", INT_MIN},
+      {"power wraps", "2**31", INT_MIN},
+      {"large power wraps", "3**40", 689956897},
+      {"odd negative base", "(0-3)**21", -1870418611},
+      {"huge exponent is quick", "2**2000000000", 0},
+      {"stops at a comma", "12,3", 12},
+  };
+  for (const auto& c : cases) {
+    const auto r = get_ival(c.text, ctx);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << c.text;
+    EXPECT_EQ(r.value, c.want) << c.what << ": " << c.text;
+  }
+}
+
+TEST(Expression, ConversionStatus) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  EXPECT_GT(get_rval("1.2.3", ctx).conversion_status, 0);
+  EXPECT_GT(get_rval("1.2.3+4", ctx).conversion_status, 0);  // a later number does not clear it
+  EXPECT_GT(get_rval("1e400", ctx).conversion_status, 0);
+  EXPECT_GT(get_ival("99999999999", ctx).conversion_status, 0);
+  EXPECT_EQ(get_ival("2147483647", ctx).conversion_status, 0);
+}
+
+TEST(Expression, FaultsAndMessages) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  const ExpressionContext prefixed{names, "mirror_   "};
+  const std::string found = "\\\\Found" + loc;
+  struct Case { const char* what; bool real; const char* text; ExpressionFault fault; std::string message; };
+  const Case cases[] = {
+      {"illegal character", true, "2+$", ExpressionFault::illegal_character,
+       "Occured on line 7 of input file 'a.lqd'.  Illegal character '$'?"},
+      {"point in an integer", false, "1.5", ExpressionFault::illegal_character,
+       "Occured on line 7 of input file 'a.lqd'.  Illegal character '.'?"},
+      {"phase mark in an integer", false, "1<2", ExpressionFault::illegal_character,
+       "Occured on line 7 of input file 'a.lqd'.  Illegal character '<'?"},
+      {"undefined real", true, "q+1", ExpressionFault::undefined_name,
+       "Undefined name 'q' for bound real variable!" + found},
+      {"undefined integer", false, "m", ExpressionFault::undefined_name,
+       "Undefined name 'm' for bound integer variable!" + found},
+      {"phase mark belongs to an integer name", false, "n<", ExpressionFault::undefined_name,
+       "Undefined name 'n<' for bound integer variable!" + found},
+      {"exponent letter without digits is a name", true, "1e", ExpressionFault::undefined_name,
+       "Undefined name 'e' for bound real variable!" + found},
+      {"real divisor close to zero", true, "1/1e-15", ExpressionFault::denominator_close_to_zero,
+       "Occured on line 7 of input file 'a.lqd'.  Denominator is close to zero!"},
+      {"real divisor zero", true, "a/(b-b)", ExpressionFault::denominator_close_to_zero,
+       "Occured on line 7 of input file 'a.lqd'.  Denominator is close to zero!"},
+      {"integer divisor zero", false, "5/0", ExpressionFault::denominator_zero,
+       "Occured on line 7 of input file 'a.lqd'.  Denominator is zero!"},
+      {"zero to a negative power", false, "0**(0-1)", ExpressionFault::denominator_zero,
+       "Occured on line 7 of input file 'a.lqd'.  Denominator is zero!"},
+      {"two numbers", true, "2 3", ExpressionFault::operator_missing,
+       "Operator missing on line 7 of input file 'a.lqd'!"},
+      {"number and group", true, "2(3)", ExpressionFault::operator_missing,
+       "Operator missing on line 7 of input file 'a.lqd'!"},
+      {"number and bound name", true, "2a", ExpressionFault::operator_missing,
+       "Operator missing on line 7 of input file 'a.lqd'!"},
+  };
+  for (const auto& c : cases) {
+    std::string msg;
+    ExpressionFault fault;
+    if (c.real) {
+      const auto r = get_rval(c.text, ctx);
+      fault = r.fault;
+      msg = expression_message(r, loc, "");
+    } else {
+      const auto r = get_ival(c.text, ctx);
+      fault = r.fault;
+      msg = expression_message(r, loc, "");
+    }
+    EXPECT_EQ(fault, c.fault) << c.what;
+    EXPECT_EQ(msg, c.message) << c.what;
+  }
+  // The prefix stands in front of the name, without its trailing blanks.
+  const auto r = get_rval("q", prefixed);
+  EXPECT_EQ(expression_message(r, loc, prefixed.prefix),
+            "Undefined name 'mirror_q' for bound real variable!" + found);
+}
+
+TEST(Expression, BoundKeysOfAtMost32Characters) {
+  TableNames names;
+  const std::string name32(32, 'n');
+  names.reals[name32] = 1.5;                              // top level: the first 32 characters
+  names.reals["abcdefghij" + std::string(22, 'v')] = 2.5;  // 32 characters under a prefix
+  const ExpressionContext top{names};
+  const ExpressionContext inner{names, "abcdefghij"};
+  EXPECT_DOUBLE_EQ(get_rval(name32 + "nnnnnnnn", top).value, 1.5);
+  const auto longer = get_rval(std::string(25, 'v'), inner);  // 35 characters: no match
+  EXPECT_EQ(longer.fault, ExpressionFault::undefined_name);
+  EXPECT_EQ(longer.name, std::string(25, 'v'));
+  EXPECT_DOUBLE_EQ(get_rval(std::string(22, 'v'), inner).value, 2.5);
+}
+
+TEST(Expression, StartPosition) {
+  const NoNames none;
+  const ExpressionContext ctx{none};
+  const std::string v = "0.3<90";
+  const auto power = get_rval(v, ctx);
+  ASSERT_EQ(power.stop, 3u);
+  const auto phase = get_rval(v, ctx, power.stop + 1);
+  EXPECT_DOUBLE_EQ(phase.value, 90);
+  EXPECT_EQ(phase.stop, v.size());
+}
+
+TEST(Expression, TokenCheck) {
+  struct Case { const char* text; bool ok; };
+  const Case cases[] = {
+      {"a + b", true}, {"a +b", true}, {"a+ b", true}, {"(a+b )", true}, {"a+(b)", true},
+      {"", true}, {"  5  ", true}, {"'rs s2 act'", true}, {"0.3 <90", true}, {"[1.5]", true},
+      {"'open quote and more", true},
+      {"a b", false}, {"a bc", false}, {"a (b)", false}, {"a+ b c", false}, {"5 r=1", false},
+      {"(a) b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.text), c.ok) << "'" << c.text << "'";
+  EXPECT_EQ(check_message(4, loc), "Occured on line 7 of input file 'a.lqd' at parameter #4.  Missing comma?");
+}
+
+}  // namespace
