@@ -8,3 +8,4 @@
 #include "qvplot/text.hpp"        // ps_text and the mark-up
 #include "qvplot/axes.hpp"        // ps_axis, ticks, ps_grid
 #include "qvplot/plot.hpp"        // ps_plot
+#include "qvplot/arrow.hpp"       // ps_arrow
