@@ -9,3 +9,4 @@
 #include "qvplot/axes.hpp"        // ps_axis, ticks, ps_grid
 #include "qvplot/plot.hpp"        // ps_plot
 #include "qvplot/arrow.hpp"       // ps_arrow
+#include "qvplot/insert.hpp"      // ps_insert
