@@ -87,7 +87,7 @@ void setup_section() {
 void packed_definitions() {
   auto& s = state();
   ps_out({"/QVdict 100 dict def QVdict begin"}, std::nullopt, 0);
-  ps_out({"/BD{bind def}bind def/LD{load def}BD/setpagedevice{}BD"});
+  ps_out({"/BD{bind def}bind def/LD{load def}BD/setpagedevice{pop}BD"});
   ps_out({"/A/add LD/C/clip LD/D/dup LD/E/end LD/I/index LD/N/neg LD"});
   ps_out({"/R/roll LD/X/exch LD/XD{X def}BD/GS/gsave LD/GR/grestore LD"});
   ps_out({"/M/moveto LD/RM/rmoveto LD/L/lineto LD/RL/rlineto LD"});

@@ -10,3 +10,5 @@
 #include "qvplot/plot.hpp"        // ps_plot
 #include "qvplot/contour.hpp"     // ps_contour
 #include "qvplot/plot3d.hpp"      // ps_frame3d, ps_plot3d
+#include "qvplot/arrow.hpp"       // ps_arrow
+#include "qvplot/insert.hpp"      // ps_insert

@@ -76,6 +76,11 @@ struct UsageEntry {
 };
 std::vector<UsageEntry> usage_table(); // sftn, sfnc, sftt of entries 1..nsft
 bool collecting();                     // colt
+// Prints the calls and times per routine collected so far (only routines whose names hold
+// one of the first five words of list; a blank list: only the total), then frees the tables.
+void sf_usage(std::optional<std::string_view> list = std::nullopt);
+// Prints the label, then the memory figures of the process from the tools top and ps.
+void mem_usage(std::string_view label);
 
 // ---------------------------------------------------------------- messages
 extern int& u_norm;                    // default unit of notes

@@ -38,6 +38,7 @@ struct DocumentState {
   int init = 0;                        // 1 once any ps_init has run; never set back
   std::string datizo;                  // date of the document start (28 characters, as dtz gives it)
   qvutil::CharArray forms{32};         // names of inserted files (allocated at every document start)
+  int nf = 0;                          // forms defined in this process; never reset
   double p_unit = 1.0;                 // millimetres per user length unit
   double i_unit = 0.1;                 // millimetres per paper unit
   double gsf = 10.0;                   // paper units per user length unit

@@ -28,6 +28,7 @@ struct State {
   std::vector<std::int64_t> sftt;      // 0..msft; element 0 the start count
   bool sftt_allocated = false;
   std::int64_t mtc = 0;
+  std::string pid = std::string(8, ' ');  // process id of the memory report, right-aligned; blank until used
 
   // messages
   int u_norm = 6;

@@ -34,7 +34,7 @@ const char* const default_prolog = R"PS(%!PS-Adobe-3.0
 %%EndSetup
 %%BeginProlog
 /QVdict 100 dict def QVdict begin
-/BD{bind def}bind def/LD{load def}BD/setpagedevice{}BD
+/BD{bind def}bind def/LD{load def}BD/setpagedevice{pop}BD
 /A/add LD/C/clip LD/D/dup LD/E/end LD/I/index LD/N/neg LD
 /R/roll LD/X/exch LD/XD{X def}BD/GS/gsave LD/GR/grestore LD
 /M/moveto LD/RM/rmoveto LD/L/lineto LD/RL/rlineto LD
