@@ -1,2 +1,3 @@
 # Tests of the layout drawing: frames, user objects, outlines, label positions, surfaces.
 layout_test(lucetra_frame_test LIBS lucetra SOURCES drawing/frame_test.cpp)
+layout_test(lucetra_surf_test LIBS lucetra SOURCES drawing/surf_test.cpp)
