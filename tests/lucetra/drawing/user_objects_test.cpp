@@ -158,6 +158,7 @@ TEST(UserObjects, NumbersStartAgainWithEveryLayout) {
   EXPECT_LT(ps.find("}/LQudo2 DO LQudo2 XO"), second_page);  // closed by the second lq_init
   EXPECT_NE(ps.find("}/LQudo1 DO LQudo1 XO {GS/my 0. def", second_page), std::string::npos);
   EXPECT_NE(ps.find("}/LQudo2 DO LQudo2 XO", second_page), std::string::npos);
+  EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF ");
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
