@@ -25,7 +25,7 @@
 namespace test_support {
 
 // One surface as a component-data line gives it; angles in radians, lengths in layout units.
-struct SurfaceSpec {
+struct SurfaceFields {
   std::string ac = "n";                // action string
   std::string label;                   // label text: the name becomes "# " + label
   std::string lp;                      // label-position text (the part after "@")
@@ -47,7 +47,7 @@ inline int add_component(int med = 0) {
 
 // The next surface of the newest component, with its outline (point 2 at transverse
 // position -rd, point 3 at +rd, point 1 the middle of the rim chord) and its frame letters.
-inline int add_surface(const SurfaceSpec& sp) {
+inline int add_surface(const SurfaceFields& sp) {
   auto& s = lucetra::detail::store_state();
   s.ns += 1;
   while (s.ns > s.mnsf) s.sf = lucetra::alloc_sf(s.sf);
@@ -74,7 +74,7 @@ inline int add_surface(const SurfaceSpec& sp) {
 inline int add_closing_surface(int i, int j, int primary, const std::string& ac = "d") {
   auto& s = lucetra::detail::store_state();
   const double ax = s.sf(i).xo[2], ay = s.sf(i).yo[2], bx = s.sf(j).xo[1], by = s.sf(j).yo[1];
-  SurfaceSpec sp;
+  SurfaceFields sp;
   sp.ac = ac;
   sp.x = (ax + bx) / 2, sp.y = (ay + by) / 2;
   sp.ag = std::atan2(ax - bx, by - ay);

@@ -28,10 +28,10 @@ constexpr double pi = std::numbers::pi;
 
 // A plate of the given thickness behind a flat front surface: front, the closing surface
 // across the -h ends, back, the closing surface across the +h ends (its ring order).
-std::vector<int> plate(const test_support::SurfaceSpec& front, double thickness, const std::string& back_action) {
+std::vector<int> plate(const test_support::SurfaceFields& front, double thickness, const std::string& back_action) {
   add_component(1);
   const int f = add_surface(front);
-  test_support::SurfaceSpec b = front;
+  test_support::SurfaceFields b = front;
   b.ac = back_action, b.label.clear(), b.lp.clear();
   b.x = front.x - thickness * std::cos(front.ag), b.y = front.y - thickness * std::sin(front.ag);
   b.ag = front.ag + pi;
