@@ -47,7 +47,7 @@ struct FormatText {
   void set(std::string_view s) {
     s = trim_right(s);
     len = static_cast<unsigned char>(std::min(s.size(), sizeof text));
-    std::memcpy(text, s.data(), len);
+    if (len > 0) std::memcpy(text, s.data(), len);  // a blank default is kept blank
   }
 };
 
@@ -178,7 +178,7 @@ const RealFormat& real_format(std::string_view key) {
   cache_next = (cache_next + 1) % cache_size;
   cache_used = std::min(cache_used + 1, cache_size);
   c.len = static_cast<unsigned char>(key.size());
-  std::memcpy(c.key, key.data(), key.size());
+  if (!key.empty()) std::memcpy(c.key, key.data(), key.size());
   c.format = f;
   return c.format;
 }

@@ -28,6 +28,7 @@ inline constexpr int stderr_ = 0;
 // standard streams; other numbers are files opened by callers.
 bool unit_exists(int unit);            // every unit number from 0 up exists
 bool unit_open(int unit);              // a stream is attached to the unit
+bool unit_writable(int unit);          // a stream open for writing is attached to the unit
 std::FILE* unit_stream(int unit);      // nullptr when the unit is not open
 // Opens `path` on `unit` with an fopen mode ("r", "w", "a"); false on failure.
 bool open_unit(int unit, const std::string& path, const char* mode);
