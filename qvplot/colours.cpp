@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -243,6 +244,7 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
 
 void ps_set(const PsSetArgs& a) {
   qvutil::TraceScope trace("PS_SET");
+  if (detail::FiniteCheck{}("size", a.size)("lw", a.lw)("miter", a.miter).refused("Ignored.")) return;
   detail::default_ps_init(a.prt ? std::optional<std::string_view>(*a.prt) : std::nullopt);
   auto& s = detail::state();
   const bool out = document_open();
@@ -266,7 +268,7 @@ void ps_set(const PsSetArgs& a) {
   if (a.fontname) f = detail::font_by_name(*a.fontname);
   const bool size_given = a.size && *a.size > 0;
   if (f < 1) {
-    if (size_given && *a.size != s.cfs && out) ps_out({itext(s.cfi), rtext(s.gsf * *a.size), "SF"});
+    if (size_given && *a.size != s.cfs && out) ps_out({itext(s.cfi), detail::size_num(s.gsf * *a.size), "SF"});
     if (size_given) s.cfs = *a.size;
   } else if (f > s.nopf) {
     ps_msg(2, "Illegal font index " + itext(f) + " !");
@@ -277,7 +279,7 @@ void ps_set(const PsSetArgs& a) {
       s.fnt(f).reenc = 1;
     }
     if (size_given) s.cfs = *a.size;
-    if (out) ps_out({itext(f), rtext(s.gsf * s.cfs), "SF"});
+    if (out) ps_out({itext(f), detail::size_num(s.gsf * s.cfs), "SF"});
   }
 
   if (a.prt) s.prt_ = qvutil::pad_to(qvutil::c2l(*a.prt), 3);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qvplot/axes.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -77,6 +78,10 @@ FrameTable alloc_fr(FrameTable& old) {
 void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameArgs& a) {
   if (n < 0) return;
   qvutil::TraceScope trace("PS_FRAME");
+  detail::FiniteCheck check;
+  check("x1", x1)("y1", y1)("x2", x2)("y2", y2)("xbl", a.xbl)("ybl", a.ybl)("xlen", a.xlen)("ylen", a.ylen);
+  check("glw", a.glw);
+  if (check.refused("Frame not set up.")) return;
   detail::default_ps_init();
   auto& s = detail::state();
   // A frame number beyond the bound would grow the table to no purpose until memory runs out.
@@ -225,6 +230,7 @@ void xf(int n, const XfArgs& a) {
   auto& s = detail::state();
   const frame_rec& f = frame_or_blank(n);
   const std::string ref = detail::point_name(n, a.pname);
+  if (!detail::stored_point_name_ok(ref)) return;
 
   // Openings: clipping to the frame and the start of a connected figure.
   const bool open = !a.mode || a.mode->find_first_of("bB") != std::string::npos;
@@ -329,6 +335,12 @@ void setup_page_frame(double paper_w, double paper_h) {
   a.xlen = paper_w;
   a.ylen = paper_h;
   ps_frame(0, 0.0, 0.0, paper_w, paper_h, a);
+}
+
+bool stored_point_name_ok(const std::string& name) {
+  if (regular_name(name)) return true;
+  ps_msg(2, "Name of a stored point '" + name.substr(1) + "' holds a blank or a delimiter!  Nothing drawn.");
+  return false;
 }
 
 std::string point_name(int n, const std::optional<std::string>& pname) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
@@ -271,7 +272,7 @@ class Pass {
           argument_error(cs);
           f = 1.0;
         }
-        ps_out({"GS 34", num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+        ps_out({"GS 34", size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
         if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
           st.gmark[lv()] = kRadical;
           ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
@@ -367,7 +368,7 @@ class Pass {
         return p + static_cast<std::size_t>(j);
       }
       case k_odot:
-        ps_out({"GS 9", num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
+        ps_out({"GS 9", size_num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
         skip_blank(p);
         return p;
       case k_fontsize: {
@@ -437,56 +438,9 @@ class Pass {
   }
 
   // Verbatim text keeps its bytes; it is added in units that keep every written string
-  // well formed: an escape with what it escapes, a balanced parenthesised stretch as a whole,
-  // and a parenthesis without partner escaped.
+  // well formed (the package's minimal escaping).
   void verbatim(std::string_view v) {
-    std::size_t i = 0;
-    while (i < v.size()) {
-      const char c = v[i];
-      if (c == '\\') {
-        if (i + 1 >= v.size()) {
-          add("\\\\");
-          ++i;
-        } else {
-          std::size_t e = i + 2;
-          if (is_octal(v[i + 1]))
-            while (e < v.size() && e < i + 4 && is_octal(v[e])) ++e;
-          add(std::string(v.substr(i, e - i)));
-          i = e;
-        }
-      } else if (c == '(') {
-        const std::size_t e = balanced_end(v, i);
-        if (e == std::string_view::npos || e - i + 1 > kRunMax) {
-          add("\\(");
-          ++i;
-        } else {
-          add(std::string(v.substr(i, e - i + 1)));
-          i = e + 1;
-        }
-      } else if (c == ')') {
-        add("\\)");
-        ++i;
-      } else {
-        add(std::string(1, c));
-        ++i;
-      }
-    }
-  }
-
-  // Position of the parenthesis that closes the one at b, as PostScript reads a string.
-  static std::size_t balanced_end(std::string_view v, std::size_t b) {
-    int depth = 0;
-    for (std::size_t i = b; i < v.size(); ++i) {
-      if (v[i] == '\\') {
-        if (i + 1 >= v.size()) return std::string_view::npos;  // would escape the string's end
-        ++i;
-      } else if (v[i] == '(') {
-        ++depth;
-      } else if (v[i] == ')' && --depth == 0) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
+    string_units(v, kRunMax, [this](std::string_view piece) { add(std::string(piece)); });
   }
 
   void open_group() {

@@ -12,6 +12,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
@@ -119,6 +120,16 @@ void spline_row(const std::vector<double>& P, std::vector<double>& M, std::vecto
 void ps_plot(int n, int np, const PsPlotArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_PLOT");
+  {
+    const std::size_t used = static_cast<std::size_t>(np < 0 ? -static_cast<long long>(np) : np);
+    const bool pairs = !a.xy.empty();  // the points, when given, are used instead of xv and yv
+    detail::FiniteCheck check;
+    check("x0", a.x0)("y0", a.y0)("dx", a.dx)("dy", a.dy)("lw", a.lw)("miter", a.miter);
+    check("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("size", a.size)("slw", a.slw);
+    if (pairs) check("xy", a.xy, used);
+    else check("xv", a.xv, used)("yv", a.yv, used);
+    if (check.refused()) return;
+  }
   auto& s = detail::state();
   const long long N = np < 0 ? -static_cast<long long>(np) : np;
 
@@ -284,7 +295,10 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     } else {
       cmd = "S";
     }
-    ps_out({"(" + std::string(qvutil::trim_right(*a.symbol)) + "){" + cmd + "}" + detail::num(s.cfs)});
+    std::string shown = "(";
+    shown += detail::escaped_string(qvutil::trim_right(*a.symbol));
+    shown += "){" + cmd + "}" + detail::num(s.cfs);
+    ps_out({shown});
     ps_out({"CS 0. 0. 1 PC"});
     block_cmd = "PC";
   }

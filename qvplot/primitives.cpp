@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
@@ -148,6 +149,11 @@ void ps_line(int n, const PsLineArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_LINE");
   detail::require_frame(n);
+  detail::FiniteCheck check;
+  check("x1", a.x1)("y1", a.y1)("x2", a.x2)("y2", a.y2)("xm1", a.xm1)("ym1", a.ym1)("xm2", a.xm2)("ym2", a.ym2);
+  check("dx", a.dx)("dy", a.dy)("len", a.len)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
+  check("miter", a.miter);
+  if (check.refused()) return;
   const double gsf = state().gsf;
   // The end point on a logarithmic axis is checked as xf checks the start point.
   const frame_rec& f = state().fr(n);
@@ -196,6 +202,11 @@ void ps_arc(int n, const PsArcArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARC");
   detail::require_frame(n);
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("rux", a.rux)("a1", a.a1)("a2", a.a2)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
+  check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("r", a.r)("ruy", a.ruy)("angle", a.angle)("shear", a.shear);
+  check("fx", a.fx)("fy", a.fy)("lw", a.lw)("miter", a.miter);
+  if (check.refused()) return;
   auto& st = state();
   const frame_rec& f = st.fr(n);
 
@@ -249,6 +260,12 @@ void ps_quad(int n, const PsQuadArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_QUAD");
   detail::require_frame(n);
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("wu", a.wu)("hu", a.hu)("rc", a.rc)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
+  check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("w", a.w)("h", a.h)("xu2", a.xu2)("yu2", a.yu2);
+  check("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw)("miter", a.miter);
+  check("ref", a.ref ? std::span<const double>(*a.ref) : std::span<const double>(), 2);
+  if (check.refused()) return;
   const auto& st = state();
   const frame_rec& f = st.fr(n);
 

@@ -8,9 +8,11 @@
 #include <numbers>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
 #include "qvutil/qvutil.hpp"
@@ -171,6 +173,11 @@ void ps_text(int n, const PsTextArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_TEXT");
   detail::require_frame(n);
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx)("yb", a.yb)("ym", a.ym)("yt", a.yt);
+  check("dy", a.dy)("size", a.size)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
+  check("box", a.box)("box_lw", a.box_lw);
+  if (check.refused()) return;
   auto& st = state();
 
   // The stored point after the text: its name and whether it is the end or the origin.
@@ -186,6 +193,8 @@ void ps_text(int n, const PsTextArgs& a) {
       point = "@" + std::string(qvutil::trim_right(nm.substr(0, 15)));
     }
   }
+  // A stored-point name becomes a PostScript name: a delimiter or blank in it would break the file.
+  if (!detail::stored_point_name_ok(point) || !detail::stored_point_name_ok(detail::point_name(n, a.pname))) return;
 
   ps_out({"GS"});
   const char align = a.align && !a.align->empty() ? (*a.align)[0] : ' ';

@@ -90,7 +90,10 @@ int linear_ticks(const Ticks& t, long long ex, double amax, double span, double 
   if (nl > 2) nl = r <= 5 ? 5 : 4;
   nl *= nsub;
 
-  int dec = f - static_cast<int>(std::floor(std::log10(nl * step) + 1e-6));
+  // Label decimals from the label spacing; a spacing beyond the double range gives none.
+  const double label_step = nl * step;
+  int dec = 0;
+  if (std::isfinite(label_step) && label_step > 0) dec = f - static_cast<int>(std::floor(std::log10(label_step) + 1e-6));
   std::string fmt = dec < 1 ? "F" : "F." + std::to_string(dec);
 
   int dir = span > 0 ? 1 : -1;
