@@ -9,6 +9,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -87,7 +88,7 @@ void ps_axis(const PsAxisArgs& a) {
   const int n = a.n.value_or(0);
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_AXIS");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   KeepStyle keep(s);
 
   const frame_rec f = s.fr(n);
@@ -97,10 +98,14 @@ void ps_axis(const PsAxisArgs& a) {
   const int font = a.font.value_or(s.i_fiax);
 
   // Origin of the axes of this call, and the faces of the frame.
-  if (a.xu && f.xlin == 0 && !(*a.xu >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
-  if (a.yu && f.ylin == 0 && !(*a.yu >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
+  if (a.xu && f.xlin == 0 && !(*a.xu >= 1e-32)) {
+    detail::fatal("With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
+    return;
+  }
+  if (a.yu && f.ylin == 0 && !(*a.yu >= 1e-32)) {
+    detail::fatal("With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
+    return;
+  }
   double x0 = f.x0 + a.dx.value_or(0.0) * gsf + (a.xu ? u2p(n, *a.xu) : 0.0);
   double y0 = f.y0 + a.dy.value_or(0.0) * gsf + (a.yu ? u2p(n, std::nullopt, *a.yu) : 0.0);
   const double W = f.width - f.dxoff, H = f.height - f.dyoff;
@@ -154,7 +159,10 @@ void ps_axis(const PsAxisArgs& a) {
       lan = second ? an : -an, ltm = second ? tm : -tm;
       ang = pi / 2, L = H / gsf, b = f.ybeg, e = f.yend, log = f.ylin == 0;
     } else if (lc == 'z') {
-      if (f.zend == f.zcut) ps_msg(3, "Frame " + detail::inum(n) + " has not been set up as 3D frame!");
+      if (f.zend == f.zcut) {
+        detail::fatal("Frame " + detail::inum(n) + " has not been set up as 3D frame!");
+        return;
+      }
       sx = second ? xa + W : xa, sy = yb;
       lan = second ? -an : an, ltm = second ? -tm : tm;
       ang = f.dangle - pi / 2, L = f.depth * (1 - cut) / gsf, b = f.zend, e = f.zcut, log = false;
@@ -170,11 +178,11 @@ void ps_axis(const PsAxisArgs& a) {
 
     // A free axis before any frame axis needs its length and values from the call.
     if (!L || !b || !e) {
-      ps_msg(3, "Length, begin and end values of a free axis are missing!");
+      detail::fatal("Length, begin and end values of a free axis are missing!");
       return;
     }
     if (!std::isfinite(*b) || !std::isfinite(*e) || *b == *e) {
-      ps_msg(3, "Begin and end values of the axis must be different numbers!");
+      detail::fatal("Begin and end values of the axis must be different numbers!");
       return;
     }
 

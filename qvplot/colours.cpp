@@ -10,6 +10,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -48,8 +49,9 @@ const char* const default_patterns[8] = {"[]0.",          "[30 10]0.",      "[20
                                          "[7 13]0.",      "[6 7 6 11]0.",   "[20 7 6 7]0.",
                                          "[20 7 6 7 6 7]0.", "[20 7 6 7 6 7 6 7]0."};
 
-// Grows the colour table: to the power of two above n when n is given, else doubled.
-void alloc_ct(std::optional<int> n) {
+// Grows the colour table: to the power of two above n when n is given, else doubled. False
+// after a fatal message.
+bool alloc_ct(std::optional<int> n) {
   auto& s = detail::state();
   const int wanted = n.value_or(s.ct_size);
   const int old_size = s.ct_size;
@@ -58,16 +60,23 @@ void alloc_ct(std::optional<int> n) {
   } else {
     s.ct_size = std::min(2 * s.ct_size, max_table);
   }
-  if (wanted >= s.ct_size) ps_msg(3, "Maximum size of color table exceeded!");
+  if (wanted >= s.ct_size) {
+    detail::fatal("Maximum size of color table exceeded!");
+    s.ct_size = old_size;  // reached only while messages are suppressed: the table stays as it was
+    return false;
+  }
   if (document_open()) ps_out({itext(s.ct_size) + "/CT RA"});
   qvutil::BoundedVector<ct_entry> t;
   try {
     t.allocate(0, s.ct_size - 1, ct_entry{});
   } catch (const std::bad_alloc&) {
-    ps_msg(3, "(Re)allocation of color table failed!");
+    detail::fatal("(Re)allocation of color table failed!");
+    s.ct_size = old_size;
+    return false;
   }
   for (int i = 0; i < old_size && s.ct.allocated(); ++i) t(i) = s.ct(i);
   s.ct = std::move(t);
+  return true;
 }
 
 // Components limited to 0 to 1; a warning when one lies outside by more than the tolerance.
@@ -114,7 +123,7 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
   if (rgb) {
     if (index) {
       i = *index;
-      if (*index >= s.ct_size) alloc_ct(*index);
+      if (*index >= s.ct_size && !alloc_ct(*index)) return -1;
     }
     if (i < 0) {
       int free_entry = -1;
@@ -125,7 +134,7 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
         }
       if (free_entry <= 0) {
         i = s.ct_size;
-        alloc_ct(std::nullopt);
+        if (!alloc_ct(std::nullopt)) return -1;
       } else {
         i = free_entry;
       }
@@ -203,7 +212,10 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
           break;
         }
       if (free_slot <= 0) {
-        if (s.pt_size >= max_table) ps_msg(3, "Maximum size of pattern table exceeded!");
+        if (s.pt_size >= max_table) {
+          detail::fatal("Maximum size of pattern table exceeded!");
+          return -1;
+        }
         i = s.pt_size;
         size = std::min(2 * s.pt_size, max_table);
       } else {
@@ -215,7 +227,10 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
         ps_msg(2, "Illegal pattern index " + itext(i) + " !  Ignored.");
         return i;
       }
-      if (i >= max_table) ps_msg(3, "Maximum size of pattern table exceeded!");
+      if (i >= max_table) {
+        detail::fatal("Maximum size of pattern table exceeded!");
+        return -1;
+      }
       if (i >= s.pt_size) size = size_above(i);
     }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -370,7 +371,10 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
   int kept_gnmax = w.gnmax, kept_nfrm = w.nfrm;
   for (;;) {
     s.ios = reader.next(w);
-    if (s.ios > 0) ps_msg(3, "Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+    if (s.ios > 0) {
+      detail::fatal("Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+      return;
+    }
     if (s.ios < 0) break;
     if (!positive(w.punit)) {
       ps_msg(2, unit_message);

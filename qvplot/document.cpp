@@ -8,6 +8,7 @@
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -228,16 +229,18 @@ std::string program_name() {
   return a;
 }
 
-[[noreturn]] void io_failure(const std::string& what) {
+// The document can take nothing more; callers return after it.
+void io_failure(const std::string& what) {
   auto& s = state();
   s.page = 0;                          // nothing more can be written to the document
-  ps_msg(3, what);
-  std::exit(3);                        // reached only while messages are switched off
+  fatal(what);
 }
 
-void open_output(const std::string& path) {
+bool open_output(const std::string& path) {
   auto& s = state();
-  if (!qvutil::open_unit(s.out_ps, path, "w")) io_failure("Cannot open the output file " + printable(path) + "!");
+  if (qvutil::open_unit(s.out_ps, path, "w")) return true;
+  io_failure("Cannot open the output file " + printable(path) + "!");
+  return false;
 }
 
 // An encapsulated file holds one page only: at its second page the file
@@ -249,9 +252,12 @@ void convert_eps_to_ps() {
   end_ps_line();
   qvutil::close_unit(s.out_ps);
   std::string old_name = ps.path + ".eps";
-  if (!qvutil::open_unit(s.in_def, old_name, "r")) io_failure("Cannot read back the output file " + printable(old_name) + "!");
+  if (!qvutil::open_unit(s.in_def, old_name, "r")) {
+    io_failure("Cannot read back the output file " + printable(old_name) + "!");
+    return;
+  }
   s.ext = ".ps ";
-  open_output(ps.path + ".ps");
+  if (!open_output(ps.path + ".ps")) return;
   std::string line;
   bool first = true;
   while (qvutil::read_record(s.in_def, line)) {
@@ -263,7 +269,10 @@ void convert_eps_to_ps() {
   }
   bool read_failed = std::ferror(qvutil::unit_stream(s.in_def)) != 0;
   qvutil::close_unit(s.in_def);
-  if (read_failed) io_failure("Cannot read back the output file " + printable(old_name) + "!");
+  if (read_failed) {
+    io_failure("Cannot read back the output file " + printable(old_name) + "!");
+    return;
+  }
   std::remove(old_name.c_str());
 }
 
@@ -285,7 +294,7 @@ void start_document(const PsInitArgs& a) {
     // A file document writes on the package's own file unit, also after one on standard
     // output; the unit is closed with each document, so one unit serves every file.
     s.out_ps = s.file_unit;
-    open_output(name + rtrim(s.ext));
+    if (!open_output(name + rtrim(s.ext))) return;
   }
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();

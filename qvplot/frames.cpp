@@ -9,6 +9,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -41,13 +42,14 @@ const frame_rec& frame_or_blank(int n) {
   return s.fr(n);
 }
 
-// Frames 0 to nfr of a new table, every field 0.
+// Frames 0 to nfr of a new table, every field 0; unallocated after a fatal message.
 FrameTable new_table(int upper) {
   FrameTable t;
   try {
     t.allocate(0, upper, frame_rec{});
   } catch (const std::bad_alloc&) {
-    ps_msg(3, "(Re)allocation of frame buffer failed!");
+    detail::fatal("(Re)allocation of frame buffer failed!");
+    return FrameTable{};
   }
   return t;
 }
@@ -59,10 +61,19 @@ FrameTable alloc_fr(FrameTable& old) {
   if (!old.allocated()) return new_table(s.nfr);
   // Doubling; a table of fewer than two frames grows to frames 0 and 1 first, so that
   // repeated growth always makes room.
-  if (s.nfr > INT_MAX / 2) ps_msg(3, "(Re)allocation of frame buffer failed!");
+  // After a fatal message the old table and nfr stay as they were.
+  if (s.nfr > INT_MAX / 2) {
+    detail::fatal("(Re)allocation of frame buffer failed!");
+    return std::move(old);
+  }
   int old_upper = old.ubound();
+  const int old_nfr = s.nfr;
   s.nfr = s.nfr >= 1 ? 2 * s.nfr : 1;
   FrameTable t = new_table(s.nfr);
+  if (!t.allocated()) {
+    s.nfr = old_nfr;
+    return std::move(old);
+  }
   for (int i = 0; i <= s.nfr; ++i) {
     if (i <= old_upper) {
       t(i) = old(i);
@@ -85,11 +96,18 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   detail::default_ps_init();
   auto& s = detail::state();
   // A frame number beyond the bound would grow the table to no purpose until memory runs out.
-  if (n > detail::max_frame_number)
-    ps_msg(3, "Frame number " + itext(n) + " exceeds the highest allowed frame number " +
+  if (n > detail::max_frame_number) {
+    detail::fatal("Frame number " + itext(n) + " exceeds the highest allowed frame number " +
                   itext(detail::max_frame_number) + "!");
+    return;
+  }
   if (!s.fr.allocated()) detail::prepare_frame_table();
-  while (s.nfr < n) s.fr = alloc_fr(s.fr);
+  if (!s.fr.allocated()) return;  // a fatal message was sent
+  while (s.nfr < n) {
+    const int before = s.nfr;
+    s.fr = alloc_fr(s.fr);
+    if (s.nfr == before) return;  // the table could not grow: a fatal message was sent
+  }
   frame_rec& f = s.fr(n);
 
   if (std::abs(x1 - x2) <= 1e-32) {
@@ -190,6 +208,7 @@ struct CoordinateArgs {
   std::optional<double> u, lo, mid, hi, d;
 };
 struct Coordinate {
+  bool ok = true;       // false after a fatal message
   bool given = true;
   double offset = 0.0;  // from the base, paper units
   double base = 0.0;    // page coordinate of the base
@@ -202,8 +221,12 @@ Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double 
   if (a.u) {
     double u = *a.u;
     if (lin == 0) {
-      if (u < 1e-32)
-        ps_msg(3, "With log scale user coordinates must be positive! (" + std::string(name) + " = " + rtext(u) + ")");
+      if (u < 1e-32) {
+        detail::fatal("With log scale user coordinates must be positive! (" + std::string(name) + " = " + rtext(u) +
+                      ")");
+        c.ok = false;
+        return c;
+      }
       u = std::log10(u);
     }
     c.offset = sc * u;
@@ -243,6 +266,7 @@ void xf(int n, const XfArgs& a) {
   // Reference point: offset from the base and the absolute page coordinate.
   const Coordinate cx = place_coordinate({a.xu, a.xl, a.xc, a.xr, a.dx}, f.xlin, f.xsc, f.x0, f.xoff, f.width, "xu");
   const Coordinate cy = place_coordinate({a.yu, a.yb, a.ym, a.yt, a.dy}, f.ylin, f.ysc, f.y0, f.yoff, f.height, "yu");
+  if (!cx.ok || !cy.ok) return;
   const bool xgiven = cx.given, ygiven = cy.given;
   const double ox = cx.offset, oy = cy.offset;
   const double X = cx.base + ox, Y = cy.base + oy;
@@ -306,6 +330,7 @@ void prepare_frame_table() {
   // extended when a defaults file asked for more frames than it holds.
   if (s.nfr > s.fr.ubound()) {
     FrameTable t = new_table(s.nfr);
+    if (!t.allocated()) return;  // a fatal message was sent; the kept table stays
     for (int i = 0; i <= s.nfr; ++i) {
       if (i <= s.fr.ubound()) {
         t(i) = s.fr(i);

@@ -145,7 +145,7 @@ void grid(const GridAxis& g, std::string_view list) {
 void ps_grid(int n, const PsGridArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_GRID");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   auto& s = detail::state();
   const frame_rec& f = s.fr(n);
 

@@ -10,6 +10,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -535,9 +536,10 @@ class Pass {
 };
 
 void Pass::argument_error(const ControlSequence& cs) const {
-  ps_msg(3, std::string("Occured while reading the argument of the control sequence \\") + cs.name +
+  detail::fatal(std::string("Occured while reading the argument of the control sequence \\") + cs.name +
                 " in text string\\\\" + std::string(text_));
-  // Only reached while messages are suppressed (a repeated pass): the pass goes on with what it read.
+  // Returns only while messages are suppressed (the repeated pass, whose first run already
+  // stopped here): the pass goes on with what it read, so that its groups stay balanced.
 }
 
 }  // namespace

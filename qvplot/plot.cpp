@@ -14,6 +14,7 @@
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -91,10 +92,7 @@ std::string count_text(long long n) {
   return std::string(buf, r.ptr);
 }
 
-[[noreturn]] void no_memory() {
-  ps_msg(3, "Allocation of the work arrays of the curve plot failed!");
-  std::abort();  // not reached: a fatal message ends the process
-}
+void no_memory() { detail::fatal("Allocation of the work arrays of the curve plot failed!"); }
 
 // Second derivatives M(1..m) of a natural cubic spline through row P (unit spacing
 // of the point index); u is the work row of the forward sweep.
@@ -147,12 +145,12 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     // Points, in the order in which they are drawn.
     const bool from_xy = !a.xy.empty();
     if (!from_xy && (a.xv.empty() || a.yv.empty())) {
-      ps_msg(3, "Array of points to be plotted missing!");
+      detail::fatal("Array of points to be plotted missing!");
       return;
     }
     const std::size_t given = from_xy ? a.xy.size() : std::min(a.xv.size(), a.yv.size());
     if (given < static_cast<unsigned long long>(N)) {
-      ps_msg(3, "Array of points to be plotted holds fewer than " + count_text(N) + " points!");
+      detail::fatal("Array of points to be plotted holds fewer than " + count_text(N) + " points!");
       return;
     }
     try {
@@ -160,6 +158,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
       py.resize(static_cast<std::size_t>(N) + 2);
     } catch (const std::exception&) {
       no_memory();
+      return;
     }
     for (long long j = 1; j <= N; ++j) {
       auto in = static_cast<std::size_t>(np >= 1 ? j - 1 : N - j);
@@ -184,10 +183,14 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     const bool xlin = f.xlin == 1, ylin = f.ylin == 1;
     const double xo = a.x0.value_or(xlin ? 0.0 : 1.0);
     const double yo = a.y0.value_or(ylin ? 0.0 : 1.0);
-    if (!xlin && !(xo >= 1e-32))
-      ps_msg(3, "With log scale user coordinates must be positive! (x0 = " + detail::num(xo) + ")");
-    if (!ylin && !(yo >= 1e-32))
-      ps_msg(3, "With log scale user coordinates must be positive! (y0 = " + detail::num(yo) + ")");
+    if (!xlin && !(xo >= 1e-32)) {
+      detail::fatal("With log scale user coordinates must be positive! (x0 = " + detail::num(xo) + ")");
+      return;
+    }
+    if (!ylin && !(yo >= 1e-32)) {
+      detail::fatal("With log scale user coordinates must be positive! (y0 = " + detail::num(yo) + ")");
+      return;
+    }
     X = u2p(n, xo) / s.gsf + a.dx.value_or(0.0);
     Y = u2p(n, std::nullopt, yo) / s.gsf + a.dy.value_or(0.0);
     auto to_log = [&](std::vector<double>& v, const char* message) {
@@ -221,6 +224,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
       my.resize(mx.size());
     } catch (const std::exception&) {
       no_memory();
+      return;
     }
     if (sp > 0) {
       spline_row(px, Mx, u, m, closed);

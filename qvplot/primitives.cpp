@@ -11,6 +11,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -24,10 +25,11 @@ bool frame_skipped(int n) {
   return n <= st.nfr && st.fr.allocated() && st.fr(n).clip < 0;
 }
 
-void require_frame(int n) {
+bool require_frame(int n) {
   const auto& st = state();
-  if (n > st.nfr || !st.fr.allocated() || st.fr(n).notset == 1)
-    ps_msg(3, "A frame #" + inum(n) + " has not yet been set up!");
+  if (n <= st.nfr && st.fr.allocated() && st.fr(n).notset != 1) return true;
+  fatal("A frame #" + inum(n) + " has not yet been set up!");
+  return false;
 }
 
 std::string num(double x, const char* fmt) {
@@ -113,10 +115,13 @@ void close_figure(const PathMode& p, bool close, std::optional<int> fill, const 
   }
 }
 
-// A user length on a logarithmic axis counts in decades.
-double log_length(double v, bool linear, const char* message) {
+// A user length on a logarithmic axis counts in decades; nothing after a fatal message.
+std::optional<double> log_length(double v, bool linear, const char* message) {
   if (linear) return v;
-  if (v <= 0.0) ps_msg(3, message);
+  if (v <= 0.0) {
+    detail::fatal(message);
+    return std::nullopt;
+  }
   return std::log10(v);
 }
 
@@ -148,7 +153,7 @@ PsSetArgs stroke_style(const Args& a) {
 void ps_line(int n, const PsLineArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_LINE");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   detail::FiniteCheck check;
   check("x1", a.x1)("y1", a.y1)("x2", a.x2)("y2", a.y2)("xm1", a.xm1)("ym1", a.ym1)("xm2", a.xm2)("ym2", a.ym2);
   check("dx", a.dx)("dy", a.dy)("len", a.len)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
@@ -157,10 +162,14 @@ void ps_line(int n, const PsLineArgs& a) {
   const double gsf = state().gsf;
   // The end point on a logarithmic axis is checked as xf checks the start point.
   const frame_rec& f = state().fr(n);
-  if (f.xlin == 0 && a.x2 && !(*a.x2 >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
-  if (f.ylin == 0 && a.y2 && !(*a.y2 >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
+  if (f.xlin == 0 && a.x2 && !(*a.x2 >= 1e-32)) {
+    detail::fatal("With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
+    return;
+  }
+  if (f.ylin == 0 && a.y2 && !(*a.y2 >= 1e-32)) {
+    detail::fatal("With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
+    return;
+  }
 
   // The segment's vector in mm.
   double vx = 0.0, vy = 0.0;
@@ -201,7 +210,7 @@ void ps_line(int n, const PsLineArgs& a) {
 void ps_arc(int n, const PsArcArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARC");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("rux", a.rux)("a1", a.a1)("a2", a.a2)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("r", a.r)("ruy", a.ruy)("angle", a.angle)("shear", a.shear);
@@ -214,8 +223,8 @@ void ps_arc(int n, const PsArcArgs& a) {
   double fx = a.fx.value_or(1.0);
   double fy = a.fy.value_or(fx);
   std::optional<double> rux = a.rux, ruy = a.ruy;
-  if (rux) rux = log_length(*rux, f.xlin != 0, "Logarithmic x scale but rux <= 0. !");
-  if (ruy) ruy = log_length(*ruy, f.ylin != 0, "Logarithmic y scale but ruy <= 0. !");
+  if (rux && !(rux = log_length(*rux, f.xlin != 0, "Logarithmic x scale but rux <= 0. !"))) return;
+  if (ruy && !(ruy = log_length(*ruy, f.ylin != 0, "Logarithmic y scale but ruy <= 0. !"))) return;
   double radius;
   if (rux && ruy) {
     radius = std::abs(f.xsc) * *rux;
@@ -229,7 +238,10 @@ void ps_arc(int n, const PsArcArgs& a) {
   } else {
     radius = st.gsf * a.r.value_or(0.0);
   }
-  if (radius <= 1e-32) ps_msg(3, "Radius of arc is <= 0.!");
+  if (radius <= 1e-32) {
+    detail::fatal("Radius of arc is <= 0.!");
+    return;
+  }
 
   const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
@@ -259,7 +271,7 @@ void ps_arc(int n, const PsArcArgs& a) {
 void ps_quad(int n, const PsQuadArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_QUAD");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("wu", a.wu)("hu", a.hu)("rc", a.rc)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("w", a.w)("h", a.h)("xu2", a.xu2)("yu2", a.yu2);
@@ -282,7 +294,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
     // One given side makes a square: the other side takes the same length.
     double spare_h, spare_w;
     if (a.wu) {
-      const double v = log_length(*a.wu, f.xlin != 0, "Logarithmic x scale but wu <= 0. !");
+      const std::optional<double> decades = log_length(*a.wu, f.xlin != 0, "Logarithmic x scale but wu <= 0. !");
+      if (!decades) return;
+      const double v = *decades;
       w = v * f.xsc;
       spare_h = v * f.ysc;
     } else {
@@ -290,7 +304,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
       spare_h = w;
     }
     if (a.hu) {
-      const double v = log_length(*a.hu, f.ylin != 0, "Logarithmic y scale but hu <= 0. !");
+      const std::optional<double> decades = log_length(*a.hu, f.ylin != 0, "Logarithmic y scale but hu <= 0. !");
+      if (!decades) return;
+      const double v = *decades;
       h = v * f.ysc;
       spare_w = v * f.xsc;
     } else {

@@ -172,7 +172,7 @@ int cs_index(const std::vector<std::string>& names, std::string_view s, int& m, 
 void ps_text(int n, const PsTextArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_TEXT");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx)("yb", a.yb)("ym", a.ym)("yt", a.yt);
   check("dy", a.dy)("size", a.size)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);

@@ -3,11 +3,13 @@
 // labelled values that ps_axis hands to ps_grid.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/text.hpp"
@@ -58,8 +60,8 @@ struct Ticks {
   }
 };
 
-// Linear ticks and numeric labels; returns the factor exponent.
-int linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
+// Linear ticks and numeric labels; returns the factor exponent, nothing after a fatal message.
+std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
   const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
@@ -101,8 +103,8 @@ int linear_ticks(const Ticks& t, long long ex, double amax, double span, double 
   double pos = (i * step - t.lb) * t.sc;
   double g = step * std::fabs(t.sc);
   if (t.L / g > max_ticks) {
-    ps_msg(3, "Too many tic marks!  Distance of tic marks (d_tm) too small.");
-    return 0;
+    detail::fatal("Too many tic marks!  Distance of tic marks (d_tm) too small.");
+    return std::nullopt;
   }
 
   // Forward: labels and long ticks at the major ticks.
@@ -236,9 +238,8 @@ std::vector<std::string> split_label_texts(const std::string& s) {
 double axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
-  // Fatal messages end the process; the returns keep a dropped one from drawing garbage.
   if (!(L > 1e-6) || !std::isfinite(L)) {
-    ps_msg(3, "Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
+    detail::fatal("Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
     return 1.0;
   }
 
@@ -264,7 +265,7 @@ double axis(const CurrentAxis& a) {
   dtm = a.d_tm.value_or(dtm) - eps;
   dtl = a.d_tl.value_or(dtl) - eps;
   if (!(dtl >= 1e-32) || !(dtm >= 1e-32)) {
-    ps_msg(3, "Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
+    detail::fatal("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
     return 1.0;
   }
 
@@ -272,7 +273,7 @@ double axis(const CurrentAxis& a) {
   double le;
   if (a.log) {
     if (a.beg < 1e-32 || a.end < 1e-32) {
-      ps_msg(3, "Log scale has start or end value <= 0. !");
+      detail::fatal("Log scale has start or end value <= 0. !");
       return 1.0;
     }
     ex = a.ex_tl.value_or(s.ex_tlg);
@@ -288,7 +289,7 @@ double axis(const CurrentAxis& a) {
   t.sc = L / span;
   // A range too wide or too narrow for numbers gives no scale, and no tick would ever end.
   if (!std::isfinite(span) || !std::isfinite(t.sc) || t.sc == 0.0) {
-    ps_msg(3, "Begin and end values of the axis give no scale on its length!");
+    detail::fatal("Begin and end values of the axis give no scale on its length!");
     return 1.0;
   }
   double Y0 = a.an < 0 ? -1.5 * a.st : 0.8 * a.st;
@@ -326,7 +327,9 @@ double axis(const CurrentAxis& a) {
     if (a.log) {
       log_ticks(t, ex, amax, span, dtl_u, dtm_u, shift, Y0);
     } else {
-      f = linear_ticks(t, ex, amax, span, dtl_u, dtm_u, factor);
+      const std::optional<int> exponent = linear_ticks(t, ex, amax, span, dtl_u, dtm_u, factor);
+      if (!exponent) return 1.0;
+      f = *exponent;
     }
 
     // Long ticks at given values.

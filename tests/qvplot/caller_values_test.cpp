@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
@@ -171,6 +172,32 @@ TEST_F(CallerValues, TickSpacingBeyondTheDoubleRange) {
   auto t = tokens_and_messages([] { qvplot::ps_axis({.n = 2, .d_tm = 150, .axes = "X"}); }, err);
   EXPECT_THAT(joined(t), HasSubstr("2000. AX")) << err;
   EXPECT_EQ(err, "");
+}
+
+// While messages are suppressed a fatal message returns; the routine that sent it returns too
+// and draws nothing.
+TEST_F(CallerValues, FatalMessagesReturnOnlyWhileSuppressed) {
+  static const std::vector<double> v{1, 2};
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"frame not set up", [] { qvplot::ps_line(7, {.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1}); }},
+      {"arc without radius", [] { qvplot::ps_arc(1, {.xu = 1, .yu = 1, .r = 0}); }},
+      {"curve data too short", [] { qvplot::ps_plot(1, 5, {.xv = v, .yv = v}); }},
+      {"axis of equal values", [] { qvplot::ps_axis({.n = 1, .len = 10, .beg = 1, .end = 1, .axes = "A"}); }},
+  };
+  for (const auto& c : cases) {
+    CaptureStderr();
+    std::string t;
+    {
+      test_support::MessagesSuppressed quiet;
+      t = joined(tokens(c.draw));
+    }
+    EXPECT_EQ(GetCapturedStderr(), "") << c.what;
+    EXPECT_EQ(t, "") << c.what;
+  }
 }
 
 }  // namespace
