@@ -91,41 +91,15 @@ void opening_defaults() {
   s.init = 1;
   s.datizo = qvutil::dtz();
   s.forms = qvutil::alloc_ca(s.forms, 1);
-  s.p_unit = 1.0;
-  s.i_unit = 0.1;
-  s.gsf = s.p_unit / s.i_unit;
-  s.mm = 1.0;
-  s.cm = 10.0;
-  s.in = 25.4;
-  s.bp = 25.4 / 72.0;
+  static_cast<PlotSettings&>(s) = PlotSettings{};
   if (!s.fr.allocated()) s.nfr = 4;    // a table kept from the previous file stays as it is
-  s.cfi = 9;
-  s.cfs = 5.0;
-  s.clw = 0.4;
   if (!s.pt.allocated()) s.pt_size = 8;
-  s.ex_tln = 3;
-  s.ex_tlg = 4;
-  s.gnmax = 8;
-  s.ext = ".ps ";
-  s.i_clip = 0;
-  s.i_an = -1;
-  s.i_tm = -1;
-  s.i_fiax = 9;
-  s.i_fsat = 5.0;
-  s.i_fstl = 4.0;
-  s.i_lwax = 0.4;
-  s.ssrf = 0.7;
-  s.wd_ar = 1.0;
-  s.sg_ar = 0.0;
   s.user = qvutil::pad_to(printable(rtrim(qvutil::env("USERNAME", "QVPLOT"))), 32);
   s.i_for = qvutil::pad_to(s.user, 72);
   s.i_pid = default_page_id();
-  s.f_posi = {50, 30, 200, 140};
-  s.f_posi3d = {105, 30, 150, 100, 70, pi / 6};
 
   set_color();                         // creates the colour table when it does not exist
   create_pattern_table();
-  s.nopf = 35;
   s.fnt.release();
   s.fnt.allocate(1, s.nopf, font_entry{});
   for (int i = 1; i <= s.nopf; ++i) {
