@@ -10,6 +10,7 @@
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -28,20 +29,6 @@ constexpr double pi = std::numbers::pi;
 // Remainder after division by 2 pi, keeping the sign of the angle.
 double reduce_angle(double a) { return std::fmod(a, 2 * pi); }
 
-// Puts the current font index, size and line width back on every return.
-struct KeepStyle {
-  detail::State& s;
-  int cfi;
-  double cfs, clw;
-  explicit KeepStyle(detail::State& st) : s(st), cfi(st.cfi), cfs(st.cfs), clw(st.clw) {}
-  ~KeepStyle() {
-    s.cfi = cfi;
-    s.cfs = cfs;
-    s.clw = clw;
-  }
-  KeepStyle(const KeepStyle&) = delete;
-  KeepStyle& operator=(const KeepStyle&) = delete;
-};
 
 // Letter of a data axis mapped to the drawn axis of a 3-D frame by its quadrant.
 char map_letter(char c, int quadrant) {
@@ -89,7 +76,7 @@ void ps_axis(const PsAxisArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_AXIS");
   if (!detail::require_frame(n)) return;
-  KeepStyle keep(s);
+  detail::StyleGuard keep_style;  // font index, size and line width come back on every return
 
   const frame_rec f = s.fr(n);
   const double gsf = s.gsf;

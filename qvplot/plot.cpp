@@ -14,6 +14,7 @@
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
@@ -168,14 +169,14 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     }
 
     // A frame not yet set up: frame and axes from the data.
-    if (n > s.nfr || !s.fr.allocated() || s.fr(n).notset == 1) {
+    if (!detail::frame_set_up(n)) {
       ps_msg(1, "A frame #" + detail::inum(n) + " has not yet been set up!  It will be generated automatically.");
       auto rx = detail::defax(std::span<const double>(px).subspan(1, static_cast<std::size_t>(N)));
       auto ry = detail::defax(std::span<const double>(py).subspan(1, static_cast<std::size_t>(N)));
       ps_frame(n, rx.beg, ry.beg, rx.end, ry.end, {.logx = rx.log, .logy = ry.log});
       ps_axis({.n = n, .axes = "XxYy"});
       // A frame that its set-up refused has no scale; ps_frame has said so.
-      if (n > s.nfr || !s.fr.allocated() || s.fr(n).clip < 0 || s.fr(n).notset == 1) return;
+      if (!detail::frame_set_up(n) || s.fr(n).clip < 0) return;
     }
 
     // Origin, and the points in paper units relative to it.
@@ -263,14 +264,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
   }
   const bool begins = mtext.find_first_of("bB") != std::string::npos;
   const bool ends = mtext.find_first_of("eE") != std::string::npos;
-  if (a.mode && s.noa > 0) {
-    ps_out({detail::inum(s.noa), "AC"});
-    s.noa = 0;
-  }
-  if (begins) {
-    ps_out({"NP"});
-    s.scfi = s.cfi, s.scfs = s.cfs, s.sclw = s.clw;
-  }
+  detail::open_figure_path(a.mode.has_value(), begins);
   if (N >= 1) {
     xf(n, {.xl = X, .yb = Y, .angle = a.angle, .shear = a.shear, .clip = a.clip, .sx = a.sx, .sy = a.sy,
            .mode = mtext});
@@ -280,7 +274,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     // No points: a begin letter still writes the openings (clip, connected figure), so that
     // a later end letter finds them; only a frame that is set up can be clipped to.
     if (begins) {
-      const bool set_up = n <= s.nfr && s.fr.allocated() && s.fr(n).notset != 1;
+      const bool set_up = detail::frame_set_up(n);
       xf(n, {.clip = set_up ? a.clip : std::optional<int>(0), .mode = mtext});
     }
     s.retross.clear();
@@ -349,9 +343,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
 
   // End of the figure, or back to the unplaced coordinates.
   if (ends) {
-    if (mtext.find('E') != std::string::npos) ps_out({"E"});
-    ps_out({"GR"});
-    s.cfi = s.scfi, s.cfs = s.scfs, s.clw = s.sclw;
+    detail::end_figure(mtext.find('E') != std::string::npos);
   } else if (!qvutil::trim_right(s.retross).empty()) {
     ps_out({qvutil::trim_right(s.retross)});
   }

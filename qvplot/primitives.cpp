@@ -10,6 +10,7 @@
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
@@ -26,8 +27,7 @@ bool frame_skipped(int n) {
 }
 
 bool require_frame(int n) {
-  const auto& st = state();
-  if (n <= st.nfr && st.fr.allocated() && st.fr(n).notset != 1) return true;
+  if (frame_set_up(n)) return true;
   fatal("A frame #" + inum(n) + " has not yet been set up!");
   return false;
 }
@@ -74,16 +74,7 @@ PathMode path_mode(const std::optional<std::string>& mode) {
 // Pending arrow-head clips, the figure's opening and its placement.
 void open_figure(int n, const PathMode& p, XfArgs xa) {
   auto& st = state();
-  if (p.given && st.noa > 0) {
-    ps_out({inum(st.noa), "AC"});
-    st.noa = 0;
-  }
-  if (p.begins()) {
-    ps_out({"NP"});
-    st.scfi = st.cfi;
-    st.scfs = st.cfs;
-    st.sclw = st.clw;
-  }
+  detail::open_figure_path(p.given, p.begins());
   xa.mode = p.m;
   xf(n, xa);
   ps_out({qvutil::trim_right(st.tross)});
@@ -105,11 +96,7 @@ void close_figure(const PathMode& p, bool close, std::optional<int> fill, const 
     ps_out({ends ? "ST" : "MS"});
   }
   if (ends) {
-    if (p.m.find('E') != std::string::npos) ps_out({"E"});
-    ps_out({"GR"});
-    st.cfi = st.scfi;
-    st.cfs = st.scfs;
-    st.clw = st.sclw;
+    detail::end_figure(p.m.find('E') != std::string::npos);
   } else {
     ps_out({qvutil::trim_right(st.retross)});
   }
