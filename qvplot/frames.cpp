@@ -9,6 +9,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -26,10 +27,8 @@ const std::string& retross = detail::state().retross;
 
 namespace {
 
-std::string itext(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }
-std::string rtext(double x, std::optional<std::string_view> fmt = std::nullopt) {
-  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
-}
+using detail::inum;
+using detail::num;
 
 // Output only while a document is open; after ps_exit nothing reaches the writer.
 bool document_open() { return detail::state().page > 0; }
@@ -97,8 +96,8 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   auto& s = detail::state();
   // A frame number beyond the bound would grow the table to no purpose until memory runs out.
   if (n > detail::max_frame_number) {
-    detail::fatal("Frame number " + itext(n) + " exceeds the highest allowed frame number " +
-                  itext(detail::max_frame_number) + "!");
+    detail::fatal("Frame number " + inum(n) + " exceeds the highest allowed frame number " +
+                  inum(detail::max_frame_number) + "!");
     return;
   }
   if (!s.fr.allocated()) detail::prepare_frame_table();
@@ -128,10 +127,10 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
     f.clip = -1;
   }
   if (f.clip < 0) {
-    ps_msg(0, "     The entire plot of frame " + itext(n) + " is skipped.");
+    ps_msg(0, "     The entire plot of frame " + inum(n) + " is skipped.");
     return;
   }
-  if (f.notset != 1) ps_msg(1, "A frame #" + itext(n) + " has already been set up!");
+  if (f.notset != 1) ps_msg(1, "A frame #" + inum(n) + " has already been set up!");
 
   f.notset = 0;
   f.xbeg = x1;
@@ -145,8 +144,8 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
 
   double big = std::max(f.width, f.height), small = std::min(f.width, f.height);
   if (std::abs(std::log10(f.width + 1e-32) - std::log10(f.height + 1e-32)) > 1.7 || big > 50000 || small < 10)
-    ps_msg(1, "Frame " + itext(n) + ":  Is this correct?  xlen = " + rtext(f.width / s.gsf) +
-                  " mm,  ylen = " + rtext(f.height / s.gsf) + " mm");
+    ps_msg(1, "Frame " + inum(n) + ":  Is this correct?  xlen = " + num(f.width / s.gsf) +
+                  " mm,  ylen = " + num(f.height / s.gsf) + " mm");
 
   f.zcut = f.zend = f.depth = f.dangle = f.dxoff = f.dyoff = 0.0;
   f.quadrant = 0;
@@ -165,9 +164,9 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   f.clip = a.clip.value_or(0);
 
   if (document_open()) {
-    std::string nt = itext(n);
-    std::string head = "/RC" + nt + "{" + rtext(f.x0);
-    std::string y0 = rtext(f.y0), w = rtext(f.width), h = rtext(f.height);
+    std::string nt = inum(n);
+    std::string head = "/RC" + nt + "{" + num(f.x0);
+    std::string y0 = num(f.y0), w = num(f.width), h = num(f.height);
     ps_out({head, y0, w, h, "RC}BD"});
     std::string sp = "/sp" + nt;
     ps_out({sp, "0. 0. SP/my 0. def"});
@@ -222,7 +221,7 @@ Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double 
     double u = *a.u;
     if (lin == 0) {
       if (u < 1e-32) {
-        detail::fatal("With log scale user coordinates must be positive! (" + std::string(name) + " = " + rtext(u) +
+        detail::fatal("With log scale user coordinates must be positive! (" + std::string(name) + " = " + num(u) +
                       ")");
         c.ok = false;
         return c;
@@ -259,7 +258,7 @@ void xf(int n, const XfArgs& a) {
   const bool open = !a.mode || a.mode->find_first_of("bB") != std::string::npos;
   if (open && document_open()) {
     int c = a.clip.value_or(-1);
-    if (c > 0 || (c < 0 && f.clip > 0)) ps_out({"RC" + itext(n)});
+    if (c > 0 || (c < 0 && f.clip > 0)) ps_out({"RC" + inum(n)});
     if (a.mode && a.mode->find('B') != std::string::npos) ps_out({"CF"});
   }
 
@@ -273,14 +272,14 @@ void xf(int n, const XfArgs& a) {
 
   std::string p;
   if (a.pname) {
-    std::string tx = rtext(ox), ty = rtext(oy);
+    std::string tx = num(ox), ty = num(oy);
     p = (tx == "0." && ty == "0.") ? ref + " AP" : ref + " AP X " + tx + " A X " + ty + " A";
   } else if (xgiven && ygiven) {
-    p = rtext(X) + " " + rtext(Y);
+    p = num(X) + " " + num(Y);
   } else if (xgiven) {
-    p = rtext(X) + " " + ref + " 1 get";
+    p = num(X) + " " + ref + " 1 get";
   } else if (ygiven) {
-    p = ref + " 0 get " + rtext(Y);
+    p = ref + " 0 get " + num(Y);
   } else {
     p = ref + " AP";
   }
@@ -289,14 +288,14 @@ void xf(int n, const XfArgs& a) {
 
   if (a.angle) {
     const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
-    const std::string at = rtext(d, "F*6");
+    const std::string at = num(d, "F*6");
     if (at != "0.") {
       t += " " + at + " RT";
       r = at + " N RT " + r;
     }
   }
   if (a.shear) {
-    const std::string st = rtext(-std::tan(*a.shear), "F*6");
+    const std::string st = num(-std::tan(*a.shear), "F*6");
     if (st != "0.") {
       t += " " + st + " SH";
       r = st + " N SH " + r;
@@ -304,10 +303,10 @@ void xf(int n, const XfArgs& a) {
   }
   if (a.sx || a.sy) {
     const double fx = a.sx.value_or(1.0), fy = a.sy.value_or(fx);
-    const std::string f1 = rtext(fx, "S*6"), f2 = rtext(fy, "S*6");
+    const std::string f1 = num(fx, "S*6"), f2 = num(fy, "S*6");
     if (!(f1 == "1.E0" && f2 == "1.E0")) {
       t += " " + f1 + " " + f2 + " scale";
-      r = rtext(1.0 / fx, "S*6") + " " + rtext(1.0 / fy, "S*6") + " scale " + r;
+      r = num(1.0 / fx, "S*6") + " " + num(1.0 / fy, "S*6") + " scale " + r;
     }
   }
   s.tross = std::move(t);

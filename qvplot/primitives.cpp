@@ -32,9 +32,8 @@ bool require_frame(int n) {
   return false;
 }
 
-std::string num(double x, const char* fmt) {
-  std::string s = fmt ? qvplot::r2c(x, fmt) : qvplot::r2c(x);
-  return std::string(qvutil::trim_right(s));
+std::string num(double x, std::optional<std::string_view> fmt) {
+  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
 }
 
 std::string inum(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }

@@ -1,7 +1,9 @@
 // Helpers shared by the drawing primitives and the text routines.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "qvplot/frames.hpp"
 
@@ -14,8 +16,9 @@ bool frame_skipped(int n);
 // and false; the caller returns.
 [[nodiscard]] bool require_frame(int n);
 
-// Number texts without their trailing blanks, in the package's default formats unless named.
-std::string num(double x, const char* fmt = nullptr);
+// Number texts without their trailing blanks, in the package's default formats unless named:
+// the one trimmed number text of the package.
+std::string num(double x, std::optional<std::string_view> fmt = std::nullopt);
 std::string inum(int n);
 
 // The placement members that the drawing routines hand on to xf under the same names.
