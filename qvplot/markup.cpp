@@ -21,12 +21,6 @@
 namespace qvplot::detail {
 namespace {
 
-struct ControlSequence {
-  int kind;          // what the sequence does
-  const char* name;  // at most 9 characters
-  const char* code;  // 3 octal digits, "" when the kind needs none
-};
-
 // Kinds of control sequences.
 enum Kind {
   k_latin1 = 2,      // a character of the package's Latin-1 encoding
@@ -52,34 +46,39 @@ enum Kind {
   k_verbatim = 22,
 };
 
+struct ControlSequence {
+  Kind kind;         // what the sequence does
+  const char* name;  // at most 9 characters
+  const char* code;  // 3 octal digits, "" when the kind needs none
+};
+
 // The order decides which row an abbreviation selects.
 const std::vector<ControlSequence> kTable = {
-    {4, "ci", ""},        {4, "fi", ""},         {5, "mf", ""},          {6, "bf", ""},
-    {7, "nf", ""},        {7, "up", ""},         {8, "it", ""},          {8, "sl", ""},
-    {9, "hs", ""},        {10, "vs", ""},        {11, "ps", ""},         {11, "9", ""},
-    {11, ",", ""},        {11, "!", ""},         {12, "ov", ""},         {15, "fn", ""},
-    {17, "fs", ""},       {18, "user", ""},      {19, "date", ""},       {20, "time", ""},
-    {21, "file", ""},     {22, "vt", ""},        {2, "dag", "210"},      {2, "ddag", "200"},
-    {2, "flq", "201"},    {2, "frq", "211"},     {2, "glqq", "214"},     {2, "grqq", "202"},
-    {2, "lqq", "202"},    {2, "rqq", "212"},     {2, "endash", "215"},   {2, "emdash", "205"},
-    {2, "bullet", "203"}, {16, "odot", "203"},   {2, "prime", "213"},    {2, "circ", "260"},
-    {2, "degree", "260"}, {2, "pm", "261"},      {3, "euro", "240"},     {2, "pounds", "243"},
-    {2, "Y", "245"},      {2, "yen", "245"},     {2, "florin", "240"},   {2, "P", "266"},
-    {2, "S", "247"},      {2, "x", "327"},       {2, "times", "327"},    {14, "cdot", "203"},
-    {3, "*", "052"},      {3, "Re", "302"},      {3, "Im", "301"},       {3, "sqrt", "326"},
-    {3, "sum", "345"},    {3, "int", "362"},     {3, "prod", "325"},     {3, "partial", "266"},
-    {3, "nabla", "321"},  {3, "infty", "245"},   {3, "approx", "273"},   {3, "neq", "271"},
-    {3, "leq", "243"},    {3, "geq", "263"},     {13, "ll", "074"},      {13, "gg", "076"},
-    {3, "alpha", "141"},  {3, "beta", "142"},    {3, "gamma", "147"},    {3, "delta", "144"},
-    {3, "epsilon", "145"}, {3, "zeta", "172"},   {3, "eta", "150"},      {3, "theta", "161"},
-    {3, "vartheta", "112"}, {3, "iota", "151"},  {3, "kappa", "153"},    {3, "lambda", "154"},
-    {3, "mu", "155"},     {3, "nu", "156"},      {3, "xi", "170"},       {3, "pi", "160"},
-    {3, "rho", "162"},    {3, "sigma", "163"},   {3, "varsigma", "126"}, {3, "tau", "164"},
-    {3, "upsilon", "165"}, {3, "phi", "146"},    {3, "varphi", "152"},   {3, "chi", "143"},
-    {3, "psi", "171"},    {3, "omega", "167"},   {3, "Gamma", "107"},    {3, "Delta", "104"},
-    {3, "Theta", "121"},  {3, "Lambda", "114"},  {3, "Xi", "130"},       {3, "Pi", "120"},
-    {3, "Sigma", "123"},  {3, "Upsilon", "241"}, {3, "Phi", "106"},      {3, "Psi", "131"},
-    {3, "Omega", "127"},
+    {k_index, "ci", ""}, {k_index, "fi", ""}, {k_medium, "mf", ""}, {k_bold, "bf", ""}, {k_upright, "nf", ""},
+    {k_upright, "up", ""}, {k_italic, "it", ""}, {k_italic, "sl", ""}, {k_hspace, "hs", ""}, {k_vspace, "vs", ""},
+    {k_space, "ps", ""}, {k_space, "9", ""}, {k_space, ",", ""}, {k_space, "!", ""}, {k_overprint, "ov", ""},
+    {k_fontname, "fn", ""}, {k_fontsize, "fs", ""}, {k_user, "user", ""}, {k_date, "date", ""}, {k_time, "time", ""},
+    {k_file, "file", ""}, {k_verbatim, "vt", ""}, {k_latin1, "dag", "210"}, {k_latin1, "ddag", "200"},
+    {k_latin1, "flq", "201"}, {k_latin1, "frq", "211"}, {k_latin1, "glqq", "214"}, {k_latin1, "grqq", "202"},
+    {k_latin1, "lqq", "202"}, {k_latin1, "rqq", "212"}, {k_latin1, "endash", "215"}, {k_latin1, "emdash", "205"},
+    {k_latin1, "bullet", "203"}, {k_odot, "odot", "203"}, {k_latin1, "prime", "213"}, {k_latin1, "circ", "260"},
+    {k_latin1, "degree", "260"}, {k_latin1, "pm", "261"}, {k_symbol, "euro", "240"}, {k_latin1, "pounds", "243"},
+    {k_latin1, "Y", "245"}, {k_latin1, "yen", "245"}, {k_latin1, "florin", "240"}, {k_latin1, "P", "266"},
+    {k_latin1, "S", "247"}, {k_latin1, "x", "327"}, {k_latin1, "times", "327"}, {k_cdot, "cdot", "203"},
+    {k_symbol, "*", "052"}, {k_symbol, "Re", "302"}, {k_symbol, "Im", "301"}, {k_symbol, "sqrt", "326"},
+    {k_symbol, "sum", "345"}, {k_symbol, "int", "362"}, {k_symbol, "prod", "325"}, {k_symbol, "partial", "266"},
+    {k_symbol, "nabla", "321"}, {k_symbol, "infty", "245"}, {k_symbol, "approx", "273"}, {k_symbol, "neq", "271"},
+    {k_symbol, "leq", "243"}, {k_symbol, "geq", "263"}, {k_doubled, "ll", "074"}, {k_doubled, "gg", "076"},
+    {k_symbol, "alpha", "141"}, {k_symbol, "beta", "142"}, {k_symbol, "gamma", "147"}, {k_symbol, "delta", "144"},
+    {k_symbol, "epsilon", "145"}, {k_symbol, "zeta", "172"}, {k_symbol, "eta", "150"}, {k_symbol, "theta", "161"},
+    {k_symbol, "vartheta", "112"}, {k_symbol, "iota", "151"}, {k_symbol, "kappa", "153"}, {k_symbol, "lambda", "154"},
+    {k_symbol, "mu", "155"}, {k_symbol, "nu", "156"}, {k_symbol, "xi", "170"}, {k_symbol, "pi", "160"},
+    {k_symbol, "rho", "162"}, {k_symbol, "sigma", "163"}, {k_symbol, "varsigma", "126"}, {k_symbol, "tau", "164"},
+    {k_symbol, "upsilon", "165"}, {k_symbol, "phi", "146"}, {k_symbol, "varphi", "152"}, {k_symbol, "chi", "143"},
+    {k_symbol, "psi", "171"}, {k_symbol, "omega", "167"}, {k_symbol, "Gamma", "107"}, {k_symbol, "Delta", "104"},
+    {k_symbol, "Theta", "121"}, {k_symbol, "Lambda", "114"}, {k_symbol, "Xi", "130"}, {k_symbol, "Pi", "120"},
+    {k_symbol, "Sigma", "123"}, {k_symbol, "Upsilon", "241"}, {k_symbol, "Phi", "106"}, {k_symbol, "Psi", "131"},
+    {k_symbol, "Omega", "127"},
 };
 
 struct Umlaut {
@@ -91,6 +90,11 @@ const Umlaut kUmlauts[] = {{"A", "304"}, {"O", "326"}, {"U", "334"}, {"a", "344"
                            {"I", "317"}, {"y", "377"}, {"<", "253"}, {">", "273"}};
 
 constexpr std::size_t kRunMax = 120;     // string content held before it is written
+
+// Font index of the Symbol font in the font table, taken by symbol characters.
+constexpr const char* symbol_font = "34";
+// A superscript rises by half the size of the level below, a subscript drops by 0.3 of it.
+constexpr double script_rise = 0.5, script_drop = 0.3;
 constexpr char kNone = ' ';
 constexpr char kOverprint = 'o', kPhantom = 'p', kRadical = 'r';
 
@@ -273,7 +277,7 @@ class Pass {
           argument_error(cs);
           f = 1.0;
         }
-        ps_out({"GS 34", size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+        ps_out({std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
         if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
           st.gmark[lv()] = kRadical;
           ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
@@ -492,7 +496,7 @@ class Pass {
     const int below = lv();
     ++st.glevel;
     const int here = lv();
-    const double shift = (sign == '^' ? 0.5 : -0.3) * st.gfs[below] * st.gsf;
+    const double shift = (sign == '^' ? script_rise : -script_drop) * st.gfs[below] * st.gsf;
     const std::string ssrf = num(st.ssrf, "S*4");
     if (st.gscript[here] == kNone) {
       ps_out({sign == '^' ? "GS/x_" : "GS/x^", "CX def", ssrf, "FR 0.", num(shift), "RM"});
