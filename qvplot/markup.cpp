@@ -263,170 +263,240 @@ class Pass {
     return control(cs, p);
   }
 
+  // One control sequence, whose name ended before p: each kind is a member of its own.
   std::size_t control(const ControlSequence& cs, std::size_t p) {
-    auto& st = state();
-    const std::size_t n = text_.size();
-    const std::string_view rest = text_.substr(p);
-    const double size = size_pu();
     switch (cs.kind) {
-      case k_symbol: {
-        double f = 1.0;
-        std::size_t e = p;
-        while (e < n && (std::isdigit(static_cast<unsigned char>(text_[e])) || text_[e] == '.')) ++e;
-        if (e > p && !read_factor(text_.substr(p, e - p), f)) {
-          argument_error(cs);
-          f = 1.0;
-        }
-        ps_out({std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
-        if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
-          st.gmark[lv()] = kRadical;
-          ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
-        }
-        skip_blank(e);
-        return e;
-      }
-      case k_index: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        // A number beyond the int range (or not a number) is held at an end of that range,
-        // which the index checks then refuse.
-        constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-        const int k = static_cast<int>(std::isnan(v) ? lo : std::clamp(std::trunc(v), lo, hi));
-        if (cs.name[0] == 'c') {
-          set_color(std::nullopt, k, 1);
-        } else {
-          select_font(k, st.gfs[lv()]);
-          st.gfi[lv()] = k;
-        }
-        return p + static_cast<std::size_t>(j);
-      }
+      case k_symbol:
+        return symbol(cs, p);
+      case k_index:
+        return index_argument(cs, p);
       case k_medium:
       case k_bold:
       case k_upright:
-      case k_italic: {
-        const long long f = st.gfi[lv()];  // wide enough for any index a level may hold
-        long long g = 0;
-        if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
-        if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
-        if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
-        if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
-        if (g <= 32) {
-          st.gfi[lv()] = static_cast<int>(g);
-          select_font(static_cast<int>(g), st.gfs[lv()]);
-        }
-        skip_blank(p);
-        return p;
-      }
+      case k_italic:
+        return font_variant(cs, p);
       case k_hspace:
-      case k_vspace: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        if (cs.kind == k_hspace)
-          ps_out({num(v * st.gsf), "0. RM"});
-        else
-          ps_out({"0.", num(v * st.gsf), "RM"});
-        return p + static_cast<std::size_t>(j);
-      }
-      case k_space: {
-        const std::string_view name = cs.name;
-        if (name == "9") {
-          ps_out({"(9)P"});
-        } else if (name == ",") {
-          ps_out({".5 HS"});
-        } else if (name == "!") {
-          ps_out({"-.5 HS"});
-        } else {
-          const std::size_t b = text_.find('{', p);
-          if (b == std::string_view::npos) return p;  // no group follows: nothing to hide
-          st.gmark[lv()] = kPhantom;
-          op_ = "P";
-          return b;
-        }
-        return p;
-      }
-      case k_overprint: {
-        const std::size_t b = text_.find('{', p);
-        if (b == std::string_view::npos) return p;
-        st.gmark[lv()] = kOverprint;
-        return b;
-      }
-      case k_doubled: {
-        const std::string sign = std::string("(\\") + cs.code + ")" + show();
-        ps_out({sign, num(-0.4 * size), "0. RM" + sign});
-        skip_blank(p);
-        return p;
-      }
+      case k_vspace:
+        return move_point(cs, p);
+      case k_space:
+        return space(cs, p);
+      case k_overprint:
+        return overprint(p);
+      case k_doubled:
+        return doubled(cs, p);
       case k_cdot:
-        ps_out({"GS 0. " + num(0.15 * size) + " RM .7 FR (\\203)" + show() + " CX 0. GR M"});
-        skip_blank(p);
-        return p;
-      case k_fontname: {
-        int j = 0;
-        const std::string name = qvutil::c2u(qvutil::trim_right(trim_left(read_str(rest, j, 4))));
-        PsSetArgs set;
-        set.fontname = name;
-        set.size = st.gfs[lv()];
-        ps_set(set);
-        st.gfi[lv()] = st.cfi;
-        return p + static_cast<std::size_t>(j);
-      }
+        return cdot(p);
+      case k_fontname:
+        return font_name(p);
       case k_odot:
-        ps_out({"GS 9", size_num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
-        skip_blank(p);
-        return p;
-      case k_fontsize: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        st.gfs[lv()] = v;
-        select_font(st.gfi[lv()], v);
-        return p + static_cast<std::size_t>(j);
-      }
+        return odot(p);
+      case k_fontsize:
+        return font_size(cs, p);
       case k_user:
       case k_date:
       case k_time:
-      case k_file: {
-        std::string value;
-        if (cs.kind == k_user) {
-          value = qvutil::trim_right(st.user);
-        } else if (cs.kind == k_date) {
-          value = st.datizo.substr(0, 11);
-        } else if (cs.kind == k_time) {
-          value = st.datizo.size() > 13 ? st.datizo.substr(13, 8) : std::string();
-        } else {
-          std::string_view name = qvutil::trim_right(st.psfn);
-          if (name.substr(0, 2) == "./") name.remove_prefix(2);
-          value = std::string(name) + std::string(qvutil::trim_right(st.ext));
-        }
-        // One string as a rule; a value too long for one output line (a long file path)
-        // is shown as several, so that no string is cut open.
-        value = std::string(qvutil::trim_right(value));
-        std::string piece;
-        for (std::size_t k = 0; k <= value.size(); ++k) {
-          const std::string unit = k < value.size() ? escape_ps(std::string_view(value).substr(k, 1)) : "";
-          if (k == value.size() || piece.size() + unit.size() > kRunMax) {
-            ps_out({"(" + piece + ")" + show()});
-            piece.clear();
-            if (k == value.size()) break;
-          }
-          piece += unit;
-        }
-        skip_blank(p);
-        return p;
-      }
-      case k_verbatim: {
-        if (p >= n) return n;
-        const char delim = text_[p];
-        std::size_t e = text_.find(delim, p + 1);
-        if (e == std::string_view::npos) e = n;  // no closing delimiter: the rest is verbatim
-        verbatim(text_.substr(p + 1, e - p - 1));
-        return e < n ? e + 1 : n;
-      }
+      case k_file:
+        return document_value(cs, p);
+      case k_verbatim:
+        return verbatim_argument(p);
       default:
         return p;
     }
+  }
+
+  // A character of the Symbol font, optionally scaled by a factor; a radical keeps its bar start.
+  std::size_t symbol(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::size_t n = text_.size();
+    const double size = size_pu();
+    double f = 1.0;
+    std::size_t e = p;
+    while (e < n && (std::isdigit(static_cast<unsigned char>(text_[e])) || text_[e] == '.')) ++e;
+    if (e > p && !read_factor(text_.substr(p, e - p), f)) {
+      argument_error(cs);
+      f = 1.0;
+    }
+    ps_out({std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+    if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
+      st.gmark[lv()] = kRadical;
+      ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
+    }
+    skip_blank(e);
+    return e;
+  }
+
+  // ci, fi: a colour or font index.
+  std::size_t index_argument(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    // A number beyond the int range (or not a number) is held at an end of that range,
+    // which the index checks then refuse.
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const int k = static_cast<int>(std::isnan(v) ? lo : std::clamp(std::trunc(v), lo, hi));
+    if (cs.name[0] == 'c') {
+      set_color(std::nullopt, k, 1);
+    } else {
+      select_font(k, st.gfs[lv()]);
+      st.gfi[lv()] = k;
+    }
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // mf, bf, nf, up, it, sl: the same family in another weight or slant.
+  std::size_t font_variant(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const long long f = st.gfi[lv()];  // wide enough for any index a level may hold
+    long long g = 0;
+    if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
+    if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
+    if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
+    if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
+    if (g <= 32) {
+      st.gfi[lv()] = static_cast<int>(g);
+      select_font(static_cast<int>(g), st.gfs[lv()]);
+    }
+    skip_blank(p);
+    return p;
+  }
+
+  // hs, vs: a horizontal or vertical move of the current point.
+  std::size_t move_point(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    if (cs.kind == k_hspace)
+      ps_out({num(v * st.gsf), "0. RM"});
+    else
+      ps_out({"0.", num(v * st.gsf), "RM"});
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // ps hides the group that follows; 9, "," and "!" are spaces.
+  std::size_t space(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view name = cs.name;
+    if (name == "9") {
+      ps_out({"(9)P"});
+    } else if (name == ",") {
+      ps_out({".5 HS"});
+    } else if (name == "!") {
+      ps_out({"-.5 HS"});
+    } else {
+      const std::size_t b = text_.find('{', p);
+      if (b == std::string_view::npos) return p;  // no group follows: nothing to hide
+      st.gmark[lv()] = kPhantom;
+      op_ = "P";
+      return b;
+    }
+    return p;
+  }
+
+  // ov: the group that follows is written over the character before it.
+  std::size_t overprint(std::size_t p) {
+    auto& st = state();
+    const std::size_t b = text_.find('{', p);
+    if (b == std::string_view::npos) return p;
+    st.gmark[lv()] = kOverprint;
+    return b;
+  }
+
+  // ll, gg: a doubled character pushed together.
+  std::size_t doubled(const ControlSequence& cs, std::size_t p) {
+    const double size = size_pu();
+    const std::string sign = std::string("(\\") + cs.code + ")" + show();
+    ps_out({sign, num(-0.4 * size), "0. RM" + sign});
+    skip_blank(p);
+    return p;
+  }
+
+  // cdot: a raised, smaller bullet.
+  std::size_t cdot(std::size_t p) {
+    const double size = size_pu();
+    ps_out({"GS 0. " + num(0.15 * size) + " RM .7 FR (\\203)" + show() + " CX 0. GR M"});
+    skip_blank(p);
+    return p;
+  }
+
+  // fn: a font by its abbreviation.
+  std::size_t font_name(std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const std::string name = qvutil::c2u(qvutil::trim_right(trim_left(read_str(rest, j, 4))));
+    PsSetArgs set;
+    set.fontname = name;
+    set.size = st.gfs[lv()];
+    ps_set(set);
+    st.gfi[lv()] = st.cfi;
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // odot: a circle with a bullet in it.
+  std::size_t odot(std::size_t p) {
+    const double size = size_pu();
+    ps_out({"GS 9", size_num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
+    skip_blank(p);
+    return p;
+  }
+
+  // fs: a font size.
+  std::size_t font_size(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    st.gfs[lv()] = v;
+    select_font(st.gfi[lv()], v);
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // user, date, time, file: a value of the document, shown as strings of at most one line.
+  std::size_t document_value(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    std::string value;
+    if (cs.kind == k_user) {
+      value = qvutil::trim_right(st.user);
+    } else if (cs.kind == k_date) {
+      value = st.datizo.substr(0, 11);
+    } else if (cs.kind == k_time) {
+      value = st.datizo.size() > 13 ? st.datizo.substr(13, 8) : std::string();
+    } else {
+      std::string_view name = qvutil::trim_right(st.psfn);
+      if (name.substr(0, 2) == "./") name.remove_prefix(2);
+      value = std::string(name) + std::string(qvutil::trim_right(st.ext));
+    }
+    // One string as a rule; a value too long for one output line (a long file path)
+    // is shown as several, so that no string is cut open.
+    value = std::string(qvutil::trim_right(value));
+    std::string piece;
+    for (std::size_t k = 0; k <= value.size(); ++k) {
+      const std::string unit = k < value.size() ? escape_ps(std::string_view(value).substr(k, 1)) : "";
+      if (k == value.size() || piece.size() + unit.size() > kRunMax) {
+        ps_out({"(" + piece + ")" + show()});
+        piece.clear();
+        if (k == value.size()) break;
+      }
+      piece += unit;
+    }
+    skip_blank(p);
+    return p;
+  }
+
+  // vt: text between two delimiters, shown as it stands.
+  std::size_t verbatim_argument(std::size_t p) {
+    const std::size_t n = text_.size();
+    if (p >= n) return n;
+    const char delim = text_[p];
+    std::size_t e = text_.find(delim, p + 1);
+    if (e == std::string_view::npos) e = n;  // no closing delimiter: the rest is verbatim
+    verbatim(text_.substr(p + 1, e - p - 1));
+    return e < n ? e + 1 : n;
   }
 
   static std::string trim_left(std::string_view s) {
