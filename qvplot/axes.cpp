@@ -11,6 +11,7 @@
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -85,11 +86,11 @@ void ps_axis(const PsAxisArgs& a) {
   const int font = a.font.value_or(s.i_fiax);
 
   // Origin of the axes of this call, and the faces of the frame.
-  if (a.xu && f.xlin == 0 && !(*a.xu >= 1e-32)) {
+  if (a.xu && f.xlin == 0 && !(*a.xu >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
     return;
   }
-  if (a.yu && f.ylin == 0 && !(*a.yu >= 1e-32)) {
+  if (a.yu && f.ylin == 0 && !(*a.yu >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
     return;
   }
@@ -210,7 +211,7 @@ void ps_axis(const PsAxisArgs& a) {
 
     // Grid lines at the labelled values, when the caller asks for them.
     s.i = static_cast<int>(s.text.size());
-    const bool grid = a.axes && a.glw.value_or(1.0) > 1e-32 && s.i > 0 && (a.gcolor || a.glw || a.gpat);
+    const bool grid = a.axes && a.glw.value_or(1.0) > detail::tiny && s.i > 0 && (a.gcolor || a.glw || a.gpat);
     if (grid && (c == 'X' || c == 'Y')) {
       if (s.text_overflow)
         ps_msg(1, c == 'X' ? "Too many grid lines in Y direction!" : "Too many grid lines in X direction!");

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -60,7 +62,7 @@ constexpr const char* font_abbr[35] = {"C",   "CB",   "CI",   "CBI", "TR",  "TB"
                                        "AGI", "AGBI", "BL",   "BB",  "BI",  "BBI", "NCR", "NCB", "NCI",
                                        "NCBI", "PR",  "PB",   "PI",  "PBI", "ZCI", "SYMB", "ZD"};
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
 std::string trim(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -371,7 +373,7 @@ void ps_init(const PsInitArgs& a) {
     s.pform = qvutil::pad_to(qvutil::c2u(b == std::string::npos ? std::string() : p.substr(b)), 16);
   }
   if (!blank(s.pform)) detail::choose_paper_format();
-  if (a.psize && (*a.psize)[0] + (*a.psize)[1] > 1e-32) {
+  if (a.psize && (*a.psize)[0] + (*a.psize)[1] > detail::tiny) {
     s.p_size[1] = (*a.psize)[0] / s.p_unit;
     s.p_size[2] = (*a.psize)[1] / s.p_unit;
     s.nrot = a.rot90.value_or(0);

@@ -11,6 +11,7 @@
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -109,20 +110,20 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   }
   frame_rec& f = s.fr(n);
 
-  if (std::abs(x1 - x2) <= 1e-32) {
+  if (std::abs(x1 - x2) <= detail::tiny) {
     ps_msg(2, "Begin and end values in X are equal!");
     f.clip = -1;
   }
-  if (std::abs(y1 - y2) <= 1e-32) {
+  if (std::abs(y1 - y2) <= detail::tiny) {
     ps_msg(2, "Begin and end values in Y are equal!");
     f.clip = -1;
   }
   bool logx = a.logx.value_or(0) != 0, logy = a.logy.value_or(0) != 0;
-  if (logx && (x1 <= 1e-32 || x2 <= 1e-32)) {
+  if (logx && (x1 <= detail::tiny || x2 <= detail::tiny)) {
     ps_msg(2, "Non-positive X value in log scale!");
     f.clip = -1;
   }
-  if (logy && (y1 <= 1e-32 || y2 <= 1e-32)) {
+  if (logy && (y1 <= detail::tiny || y2 <= detail::tiny)) {
     ps_msg(2, "Non-positive Y value in log scale!");
     f.clip = -1;
   }
@@ -143,7 +144,7 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   f.height = a.ylen.value_or(s.f_posi[3]) * s.gsf;
 
   double big = std::max(f.width, f.height), small = std::min(f.width, f.height);
-  if (std::abs(std::log10(f.width + 1e-32) - std::log10(f.height + 1e-32)) > 1.7 || big > 50000 || small < 10)
+  if (std::abs(std::log10(f.width + detail::tiny) - std::log10(f.height + detail::tiny)) > 1.7 || big > 50000 || small < 10)
     ps_msg(1, "Frame " + inum(n) + ":  Is this correct?  xlen = " + num(f.width / s.gsf) +
                   " mm,  ylen = " + num(f.height / s.gsf) + " mm");
 
@@ -220,7 +221,7 @@ Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double 
   if (a.u) {
     double u = *a.u;
     if (lin == 0) {
-      if (u < 1e-32) {
+      if (u < detail::tiny) {
         detail::fatal("With log scale user coordinates must be positive! (" + std::string(name) + " = " + num(u) +
                       ")");
         c.ok = false;

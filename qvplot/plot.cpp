@@ -14,8 +14,9 @@
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
-#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -23,63 +24,6 @@
 #include "qvutil/qvutil.hpp"
 
 namespace qvplot {
-
-namespace detail {
-
-AutoRange defax(std::span<const double> v) {
-  // Smallest and largest value; values that are not finite numbers take no part.
-  double a = HUGE_VAL, b = -HUGE_VAL;
-  for (double x : v)
-    if (std::isfinite(x)) a = std::min(a, x), b = std::max(b, x);
-  if (a > b) a = b = 0.0;
-  const double N = static_cast<double>(v.size());
-  const double g = std::max(std::sqrt(std::fabs(a * b)), 0.1 * std::fabs(b));
-  double c = 0;
-  for (double x : v)
-    if (x < g) ++c;
-
-  AutoRange r;
-  if (a > 0 && b > 0 && 0.2 * b > g && c > 0.3 * N && N - c > 0.1 * N) {
-    // 1, 2 or 5 times a power of ten at or below the smallest, at or above the largest.
-    r.log = 1;
-    double l = std::log10(a);
-    r.beg = std::pow(10.0, std::floor(l + std::fabs(l) * 1e-5));
-    if (a / r.beg >= 5) {
-      r.beg *= 5;
-    } else if (a / r.beg >= 2) {
-      r.beg *= 2;
-    }
-    l = std::log10(b);
-    r.end = std::pow(10.0, std::ceil(l - std::fabs(l) * 1e-5));
-    if (b / r.end < 0.2) {
-      r.end *= 0.2;
-    } else if (b / r.end < 0.5) {
-      r.end *= 0.5;
-    }
-    return r;
-  }
-  // Linear: whole multiples of a power of ten around the values.
-  const double t = std::min(0.5 * (std::fabs(a) + std::fabs(b)), std::fabs(b - a));
-  const double big = std::max(std::fabs(a), std::fabs(b));
-  if (big > 0) {
-    double e = std::log10(big) - 3;
-    if (t > 0) e = std::max(std::log10(t) - 0.7, e);
-    const double p = std::pow(10.0, std::floor(e));
-    r.beg = std::floor(a / p + 1e-5) * p;
-    r.end = std::ceil(b / p - 1e-5) * p;
-  }
-  // Values that are all equal (or all zero) get a range of one power of ten to
-  // either side of the value, so that the frame has a scale.
-  if (!(r.end > r.beg)) {
-    const double mid = 0.5 * (a + b);
-    const double p = mid != 0 ? std::pow(10.0, std::floor(std::log10(std::fabs(mid)))) : 1.0;
-    r.beg = mid - p;
-    r.end = mid + p;
-  }
-  return r;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -184,11 +128,11 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     const bool xlin = f.xlin == 1, ylin = f.ylin == 1;
     const double xo = a.x0.value_or(xlin ? 0.0 : 1.0);
     const double yo = a.y0.value_or(ylin ? 0.0 : 1.0);
-    if (!xlin && !(xo >= 1e-32)) {
+    if (!xlin && !(xo >= detail::tiny)) {
       detail::fatal("With log scale user coordinates must be positive! (x0 = " + detail::num(xo) + ")");
       return;
     }
-    if (!ylin && !(yo >= 1e-32)) {
+    if (!ylin && !(yo >= detail::tiny)) {
       detail::fatal("With log scale user coordinates must be positive! (y0 = " + detail::num(yo) + ")");
       return;
     }
@@ -198,8 +142,8 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
       bool bad = false;
       for (long long j = 1; j <= N; ++j) {
         double& x = v[static_cast<std::size_t>(j)];
-        if (!(x >= 2.2250738585072014e-307)) bad = true;
-        x = std::log10(x > 1e-32 ? x : 1e-32);
+        if (!(x >= detail::smallest_log_value)) bad = true;
+        x = std::log10(x > detail::tiny ? x : detail::tiny);
       }
       if (bad) ps_msg(2, message);
     };

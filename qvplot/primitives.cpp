@@ -10,9 +10,10 @@
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
-#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -148,11 +149,11 @@ void ps_line(int n, const PsLineArgs& a) {
   const double gsf = state().gsf;
   // The end point on a logarithmic axis is checked as xf checks the start point.
   const frame_rec& f = state().fr(n);
-  if (f.xlin == 0 && a.x2 && !(*a.x2 >= 1e-32)) {
+  if (f.xlin == 0 && a.x2 && !(*a.x2 >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
     return;
   }
-  if (f.ylin == 0 && a.y2 && !(*a.y2 >= 1e-32)) {
+  if (f.ylin == 0 && a.y2 && !(*a.y2 >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
     return;
   }
@@ -214,7 +215,7 @@ void ps_arc(int n, const PsArcArgs& a) {
   double radius;
   if (rux && ruy) {
     radius = std::abs(f.xsc) * *rux;
-    if (radius > 1e-32) fy = fy * *ruy * std::abs(f.ysc) / radius;
+    if (radius > detail::tiny) fy = fy * *ruy * std::abs(f.ysc) / radius;
   } else if (rux) {
     radius = std::abs(f.xsc) * *rux;
     if (f.xsc != 0.0) fy = fy * std::abs(f.ysc / f.xsc);
@@ -224,7 +225,7 @@ void ps_arc(int n, const PsArcArgs& a) {
   } else {
     radius = st.gsf * a.r.value_or(0.0);
   }
-  if (radius <= 1e-32) {
+  if (radius <= detail::tiny) {
     detail::fatal("Radius of arc is <= 0.!");
     return;
   }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/text.hpp"
@@ -264,7 +266,7 @@ double axis(const CurrentAxis& a) {
   Ticks t{a, s.gsf, L, eps, a.tmlen.value_or(T) * a.tm, 0.0, 0.0, 0.0, 0.0};
   dtm = a.d_tm.value_or(dtm) - eps;
   dtl = a.d_tl.value_or(dtl) - eps;
-  if (!(dtl >= 1e-32) || !(dtm >= 1e-32)) {
+  if (!(dtl >= detail::tiny) || !(dtm >= detail::tiny)) {
     detail::fatal("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
     return 1.0;
   }
@@ -272,7 +274,7 @@ double axis(const CurrentAxis& a) {
   long long ex;  // wide enough for a limit at the ends of int, and for 1 - ex
   double le;
   if (a.log) {
-    if (a.beg < 1e-32 || a.end < 1e-32) {
+    if (a.beg < detail::tiny || a.end < detail::tiny) {
       detail::fatal("Log scale has start or end value <= 0. !");
       return 1.0;
     }
@@ -364,6 +366,60 @@ double axis(const CurrentAxis& a) {
     }
   }
   return factor;
+}
+
+// The range of an automatic frame axis, beside the axes that draw it.
+AutoRange defax(std::span<const double> v) {
+  // Smallest and largest value; values that are not finite numbers take no part.
+  double a = HUGE_VAL, b = -HUGE_VAL;
+  for (double x : v)
+    if (std::isfinite(x)) a = std::min(a, x), b = std::max(b, x);
+  if (a > b) a = b = 0.0;
+  const double N = static_cast<double>(v.size());
+  const double g = std::max(std::sqrt(std::fabs(a * b)), 0.1 * std::fabs(b));
+  double c = 0;
+  for (double x : v)
+    if (x < g) ++c;
+
+  AutoRange r;
+  if (a > 0 && b > 0 && 0.2 * b > g && c > 0.3 * N && N - c > 0.1 * N) {
+    // 1, 2 or 5 times a power of ten at or below the smallest, at or above the largest.
+    r.log = 1;
+    double l = std::log10(a);
+    r.beg = std::pow(10.0, std::floor(l + std::fabs(l) * 1e-5));
+    if (a / r.beg >= 5) {
+      r.beg *= 5;
+    } else if (a / r.beg >= 2) {
+      r.beg *= 2;
+    }
+    l = std::log10(b);
+    r.end = std::pow(10.0, std::ceil(l - std::fabs(l) * 1e-5));
+    if (b / r.end < 0.2) {
+      r.end *= 0.2;
+    } else if (b / r.end < 0.5) {
+      r.end *= 0.5;
+    }
+    return r;
+  }
+  // Linear: whole multiples of a power of ten around the values.
+  const double t = std::min(0.5 * (std::fabs(a) + std::fabs(b)), std::fabs(b - a));
+  const double big = std::max(std::fabs(a), std::fabs(b));
+  if (big > 0) {
+    double e = std::log10(big) - 3;
+    if (t > 0) e = std::max(std::log10(t) - 0.7, e);
+    const double p = std::pow(10.0, std::floor(e));
+    r.beg = std::floor(a / p + 1e-5) * p;
+    r.end = std::ceil(b / p - 1e-5) * p;
+  }
+  // Values that are all equal (or all zero) get a range of one power of ten to
+  // either side of the value, so that the frame has a scale.
+  if (!(r.end > r.beg)) {
+    const double mid = 0.5 * (a + b);
+    const double p = mid != 0 ? std::pow(10.0, std::floor(std::log10(std::fabs(mid)))) : 1.0;
+    r.beg = mid - p;
+    r.end = mid + p;
+  }
+  return r;
 }
 
 }  // namespace qvplot::detail

@@ -1,5 +1,4 @@
-// Number texts: reals and integers under the package's format language, case conversion and the
-// small text helpers shared by the packages.
+// Number texts: reals and integers under the package's format language, and case conversion.
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -700,17 +699,6 @@ std::string c2l(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view trim_right(std::string_view s) {
-  std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
-}
-
-std::string pad_to(std::string_view s, std::size_t n) {
-  std::string out(cut(s, n));
-  out.resize(n, ' ');
   return out;
 }
 

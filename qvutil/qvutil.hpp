@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -245,7 +246,7 @@ bool less(double a, double b, std::optional<double> rd = std::nullopt, std::opti
 bool equal(double a, double b, std::optional<double> rd = std::nullopt, std::optional<double> set = std::nullopt);
 double round(double x, std::optional<int> nsig = std::nullopt, std::optional<int> ndec = std::nullopt);
 
-inline constexpr double two_pi = 6.283185307179586;
+inline constexpr double two_pi = 2 * std::numbers::pi;
 double wrap_s(double x, std::optional<double> period = std::nullopt, std::optional<double> centre = std::nullopt);
 std::vector<double> wrap_v(const std::vector<double>& v, std::optional<double> period = std::nullopt,
                            std::optional<double> centre = std::nullopt);
