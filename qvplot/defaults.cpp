@@ -14,6 +14,7 @@
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -56,10 +57,7 @@ std::vector<Key> key_table(Working& w) {
 
 std::string lower(std::string_view s) { return qvutil::c2l(s); }
 
-std::string without_leading_blanks(const std::string& s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return k == std::string::npos ? std::string() : s.substr(k);
-}
+std::string without_leading_blanks(const std::string& s) { return std::string(trim_left(s)); }
 
 // Read status of one group, as the page set-up keeps it in ios.
 constexpr int read_ok = 0, read_end = -1, read_error = 1;
@@ -178,8 +176,7 @@ class GroupReader {
     std::string_view sv(t);
     if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
     if (sv.empty()) return false;
-    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+    return parse_whole(sv, v);
   }
 
   static bool parse_real(std::string t, double& v) {
@@ -188,8 +185,7 @@ class GroupReader {
     std::string_view sv(t);
     if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
     if (sv.empty() || sv[0] == '+') return false;
-    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+    return parse_whole(sv, v);
   }
 
   // Is the next item a key: a word followed by "=" or "("?

@@ -14,6 +14,7 @@
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/detail/writer.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -64,11 +65,7 @@ constexpr const char* font_abbr[35] = {"C",   "CB",   "CI",   "CBI", "TR",  "TB"
 
 constexpr double pi = std::numbers::pi;
 
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(qvutil::trim_right(s.substr(b)));
-}
+std::string trim(std::string_view s) { return std::string(qvutil::trim_right(trim_left(s))); }
 std::string rtrim(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 std::string inum(int n) { return rtrim(i2c(n)); }

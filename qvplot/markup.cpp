@@ -14,6 +14,7 @@
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/text.hpp"
 #include "qvutil/qvutil.hpp"
@@ -499,17 +500,12 @@ class Pass {
     return e < n ? e + 1 : n;
   }
 
-  static std::string trim_left(std::string_view s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-  }
 
   // A size factor of digits and points: exactly one point at most and at least one digit.
   static bool read_factor(std::string_view s, double& f) {
     if (std::count(s.begin(), s.end(), '.') > 1 || s.find_first_of("0123456789") == std::string_view::npos)
       return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return parse_whole(s, f);
   }
 
   // Verbatim text keeps its bytes; it is added in units that keep every written string

@@ -13,6 +13,7 @@
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
 #include "qvutil/qvutil.hpp"
@@ -29,10 +30,7 @@ bool ends_word(char c) {
          c == ')';
 }
 
-std::string_view trim_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
+using detail::trim_left;
 
 // A number of an optional sign, digits and at most one point, as a free-format read takes it.
 // 0 read, 1 malformed, -1 nothing to read.
@@ -46,8 +44,7 @@ int read_real(std::string_view t, double& v) {
   if (t.empty()) return -1;
   if (std::count(t.begin(), t.end(), '.') > 1 || t.find_first_of("0123456789") == std::string_view::npos)
     return 1;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
+  if (!detail::parse_whole(t, v)) {
     v = 0.0;
     return 1;
   }
