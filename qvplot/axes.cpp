@@ -206,8 +206,10 @@ void ps_axis(const PsAxisArgs& a) {
     ps_out({"/my 0. def NP", detail::num(sx), detail::num(sy), "XL"});
     if (ang != 0) ps_out({detail::num(ang / (pi / 180), "F*6"), "RT"});
     ps_set({.color = color, .font = font, .fontname = a.fontname, .size = cur.sl, .lw = lw, .pattern = a.pattern});
-    const double factor = detail::axis(cur);
+    const std::optional<double> drawn = detail::axis(cur);
     ps_out({"GR"});
+    if (!drawn) return;  // a fatal message was sent
+    const double factor = *drawn;
 
     // Grid lines at the labelled values, when the caller asks for them.
     s.i = static_cast<int>(s.text.size());

@@ -237,12 +237,12 @@ std::vector<std::string> split_label_texts(const std::string& s) {
   return texts;
 }
 
-double axis(const CurrentAxis& a) {
+std::optional<double> axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
   if (!(L > 1e-6) || !std::isfinite(L)) {
     detail::fatal("Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
-    return 1.0;
+    return std::nullopt;
   }
 
   double factor = 1.0;
@@ -268,7 +268,7 @@ double axis(const CurrentAxis& a) {
   dtl = a.d_tl.value_or(dtl) - eps;
   if (!(dtl >= detail::tiny) || !(dtm >= detail::tiny)) {
     detail::fatal("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
-    return 1.0;
+    return std::nullopt;
   }
 
   long long ex;  // wide enough for a limit at the ends of int, and for 1 - ex
@@ -276,7 +276,7 @@ double axis(const CurrentAxis& a) {
   if (a.log) {
     if (a.beg < detail::tiny || a.end < detail::tiny) {
       detail::fatal("Log scale has start or end value <= 0. !");
-      return 1.0;
+      return std::nullopt;
     }
     ex = a.ex_tl.value_or(s.ex_tlg);
     t.lb = std::log10(a.beg);
@@ -292,7 +292,7 @@ double axis(const CurrentAxis& a) {
   // A range too wide or too narrow for numbers gives no scale, and no tick would ever end.
   if (!std::isfinite(span) || !std::isfinite(t.sc) || t.sc == 0.0) {
     detail::fatal("Begin and end values of the axis give no scale on its length!");
-    return 1.0;
+    return std::nullopt;
   }
   double Y0 = a.an < 0 ? -1.5 * a.st : 0.8 * a.st;
 
@@ -330,7 +330,7 @@ double axis(const CurrentAxis& a) {
       log_ticks(t, ex, amax, span, dtl_u, dtm_u, shift, Y0);
     } else {
       const std::optional<int> exponent = linear_ticks(t, ex, amax, span, dtl_u, dtm_u, factor);
-      if (!exponent) return 1.0;
+      if (!exponent) return std::nullopt;
       f = *exponent;
     }
 
