@@ -144,7 +144,8 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   f.height = a.ylen.value_or(s.f_posi[3]) * s.gsf;
 
   double big = std::max(f.width, f.height), small = std::min(f.width, f.height);
-  if (std::abs(std::log10(f.width + detail::tiny) - std::log10(f.height + detail::tiny)) > 1.7 || big > 50000 || small < 10)
+  if (std::abs(std::log10(f.width + detail::tiny) - std::log10(f.height + detail::tiny)) > 1.7 || big > 50000 ||
+      small < 10)
     ps_msg(1, "Frame " + inum(n) + ":  Is this correct?  xlen = " + num(f.width / s.gsf) +
                   " mm,  ylen = " + num(f.height / s.gsf) + " mm");
 

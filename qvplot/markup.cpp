@@ -317,7 +317,8 @@ class Pass {
       argument_error(cs);
       f = 1.0;
     }
-    ps_out({std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+    ps_out(
+        {std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
     if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
       st.gmark[lv()] = kRadical;
       ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot

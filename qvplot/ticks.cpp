@@ -63,7 +63,8 @@ struct Ticks {
 };
 
 // Linear ticks and numeric labels; returns the factor exponent, nothing after a fatal message.
-std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
+std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u,
+                                double& factor) {
   const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
@@ -97,7 +98,8 @@ std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, doubl
   // Label decimals from the label spacing; a spacing beyond the double range gives none.
   const double label_step = nl * step;
   int dec = 0;
-  if (std::isfinite(label_step) && label_step > 0) dec = f - static_cast<int>(std::floor(std::log10(label_step) + 1e-6));
+  if (std::isfinite(label_step) && label_step > 0)
+    dec = f - static_cast<int>(std::floor(std::log10(label_step) + 1e-6));
   std::string fmt = dec < 1 ? "F" : "F." + std::to_string(dec);
 
   int dir = span > 0 ? 1 : -1;

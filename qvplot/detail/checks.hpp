@@ -30,7 +30,8 @@ class FiniteCheck {
     return *this;
   }
   FiniteCheck& operator()(const char* name, std::span<const std::array<double, 2>> points, std::size_t count) {
-    for (std::size_t i = 0; i < points.size() && i < count && !bad_; ++i) (*this)(name, points[i][0])(name, points[i][1]);
+    for (std::size_t i = 0; i < points.size() && i < count && !bad_; ++i)
+      (*this)(name, points[i][0])(name, points[i][1]);
     return *this;
   }
   // Sends "Parameter <name> is not a finite number!  <consequence>" as an error of the calling

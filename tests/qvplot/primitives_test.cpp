@@ -59,7 +59,8 @@ TEST_F(Primitives, CompleteFigures) {
       {"length along a rotated placement, end x ignored",
        [] { qvplot::ps_line(1, {.x1 = 2, .y1 = 1, .x2 = 7, .len = 10, .angle = pi / 2}); },
        "NP 900. 580. XL 90. RT H 100. 0. L ST GR"},
-      {"mm from the edges and an offset", [] { qvplot::ps_line(1, {.xm1 = 10, .ym1 = 5, .xm2 = 30, .ym2 = 5, .dx = 1}); },
+      {"mm from the edges and an offset",
+       [] { qvplot::ps_line(1, {.xm1 = 10, .ym1 = 5, .xm2 = 30, .ym2 = 5, .dx = 1}); },
        "NP 610. 350. XL H 200. 0. L ST GR"},
       {"fill and close, no style: not stroked",
        [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .fill = 3, .closed = 1}); },
@@ -67,7 +68,8 @@ TEST_F(Primitives, CompleteFigures) {
       {"fill with a style: filled and stroked",
        [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .lw = 0.2, .fill = 3, .closed = 1}); },
        "NP 500. 300. XL H 2000. 1400. L CL GS 3 SC FI 2. LW ST GR"},
-      {"style in ps_set order", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .lw = 1, .pattern = 1, .cap = 1}); },
+      {"style in ps_set order",
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .lw = 1, .pattern = 1, .cap = 1}); },
        "NP 500. 300. XL H 200. 0. L 2 SC 10. LW 1 LC 1 LP ST GR"},
       {"flat arc: a chord", [] { qvplot::ps_arc(1, {.a2 = 0.1, .xl = 0, .yb = 0, .r = 10}); },
        "NP 500. 300. XL 2.864789 RT 5. 99.88 1 I N M 0.12 D 2 I RL N X RL ST GR"},
@@ -94,13 +96,17 @@ TEST_F(Primitives, CompleteFigures) {
        "NP 500. 300. XL 0. 0. QA ST GR"},
       {"rounded box between two corners of one height: nothing to round",
        [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .rc = 1, .xu2 = 3, .yu2 = 1}); }, "NP 700. 580. XL 400. 0. QA ST GR"},
-      {"rounded box of a width that is zero as written", [] { qvplot::ps_quad(1, {.rc = 1, .xl = 0, .yb = 0, .w = 1e-4, .h = 10}); },
-       "NP 500. 300. XL 0. 100. QA ST GR"},
-      {"box centred on its reference point", [] { qvplot::ps_quad(1, {.xc = 0, .ym = 0, .w = 20, .ref = {{0.5, 0.5}}}); },
+      {"rounded box of a width that is zero as written",
+       [] { qvplot::ps_quad(1, {.rc = 1, .xl = 0, .yb = 0, .w = 1e-4, .h = 10}); }, "NP 500. 300. XL 0. 100. QA ST GR"},
+      {"box centred on its reference point",
+       [] {
+         qvplot::ps_quad(1, {.xc = 0, .ym = 0, .w = 20, .ref = {{0.5, 0.5}}});
+       },
        "NP 1500. 1000. XL -100. -100. XL 200. 200. QA ST GR"},
       {"box between two corners", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .xu2 = 3, .yu2 = 2}); },
        "NP 700. 580. XL 400. 280. QA ST GR"},
-      {"two corners in a rotated system", [] { qvplot::ps_quad(1, {.xu = 0, .yu = 0, .xu2 = 0, .yu2 = 1, .angle = pi / 2}); },
+      {"two corners in a rotated system",
+       [] { qvplot::ps_quad(1, {.xu = 0, .yu = 0, .xu2 = 0, .yu2 = 1, .angle = pi / 2}); },
        "NP 500. 300. XL 90. RT 280. 0. QA ST GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
@@ -131,13 +137,16 @@ TEST_F(Primitives, ConnectedFigure) {
        "NP CF 500. 300. XL 0. 0. 100. 0. 180. arc M2L 500. 300. UT"},
       {"c: path only", [] { qvplot::ps_line(1, {.xm1 = -10, .ym1 = 0, .len = 20, .mode = "c"}); },
        "400. 300. XL H 200. 0. L 400. 300. UT"},
-      {"e with fill and colour", [] { qvplot::ps_arc(1, {.a1 = pi, .a2 = 2 * pi, .xl = 0, .yb = 0, .r = 10, .color = 2, .lw = 0.6, .fill = 5, .mode = "e"}); },
+      {"e with fill and colour",
+       [] {
+         qvplot::ps_arc(
+             1, {.a1 = pi, .a2 = 2 * pi, .xl = 0, .yb = 0, .r = 10, .color = 2, .lw = 0.6, .fill = 5, .mode = "e"});
+       },
        "500. 300. XL 0. 0. 100. 180. 360. arc GS 5 SC FI 2 SC 6. LW ST E GR"},
       {"B in upper case, and a fill on a letter other than e keeps the path",
        [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .fill = 4, .mode = "B"}); },
        "NP CF 500. 300. XL 50. 50. QA GS 4 SC FI 500. 300. UT"},
-      {"e with fill only: no stroke",
-       [] { qvplot::ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fill = 5, .mode = "e"}); },
+      {"e with fill only: no stroke", [] { qvplot::ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fill = 5, .mode = "e"}); },
        "500. 300. XL 0. 0. 100. 0. 360. arc GS 5 SC FI E GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
