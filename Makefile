@@ -33,7 +33,7 @@ test: tools build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: tools
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLAYOUT_BENCH=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOPTICAL_LAYOUT_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/number_bench
 	$(BUILD)/bench/writer_bench
@@ -41,7 +41,7 @@ bench: tools
 	$(BUILD)/bench/contour_bench
 
 asan: tools
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAYOUT_ASAN=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DOPTICAL_LAYOUT_ASAN=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -2,6 +2,7 @@
 // a traced layout: coordinates in mm, beam radii in metres, angles, powers, frequencies.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,17 +73,41 @@ void BM_snprintf(benchmark::State& state, const char* fmt) {
   state.SetLabel(fmt);
 }
 
-// Each format of the package beside the C format of the same precision.
+// The shortest way to the same digits: std::to_chars in fixed or scientific notation.
+struct Digits {
+  std::chars_format notation;
+  int precision;
+};
+
+void BM_to_chars(benchmark::State& state, Digits d) {
+  const auto& v = values();
+  char buf[64];
+  for (auto _ : state) {
+    for (double x : v) {
+      auto r = std::to_chars(buf, buf + sizeof buf, x, d.notation, d.precision);
+      benchmark::DoNotOptimize(r.ptr);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(v.size()));
+}
+
+// Each format of the package beside the C format and the to_chars call of the same precision.
 struct Pair {
   const char* name;
   const char* printf_format;
+  Digits digits;
 };
-constexpr Pair pairs[] = {{"F.2", "%.2f"}, {"E1.4", "%.3E"}, {"S*6", "%.6G"}, {"E0*10", "%.10G"}};
+constexpr Pair pairs[] = {{"F.2", "%.2f", {std::chars_format::fixed, 2}},
+                          {"E1.4", "%.3E", {std::chars_format::scientific, 3}},
+                          {"S*6", "%.6G", {std::chars_format::scientific, 6}},
+                          {"E0*10", "%.10G", {std::chars_format::scientific, 9}}};
 
 const bool registered = [] {
   for (const auto& p : pairs) {
     benchmark::RegisterBenchmark((std::string("BM_r2c/") + p.name).c_str(), BM_r2c, p.name);
     benchmark::RegisterBenchmark((std::string("BM_snprintf/") + p.name).c_str(), BM_snprintf, p.printf_format);
+    benchmark::RegisterBenchmark((std::string("BM_to_chars/") + p.name).c_str(), BM_to_chars, p.digits);
   }
   return true;
 }();

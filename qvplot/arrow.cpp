@@ -10,6 +10,9 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
@@ -60,17 +63,17 @@ HeadMode head_mode(const PsArrowArgs& a, int& noa) {
 }
 
 // Paper offsets of a user point; a logarithmic axis takes only positive values.
-double paper_x(int n, double x) {
+std::optional<double> paper_x(int n, double x) {
   if (detail::state().fr(n).xlin == 0 && !(x >= 1e-32)) {
-    ps_msg(3, "With log scale user coordinates must be positive! (x = " + num(x) + ")");
-    return 0.0;
+    detail::fatal("With log scale user coordinates must be positive! (x = " + num(x) + ")");
+    return std::nullopt;
   }
   return u2p(n, x);
 }
-double paper_y(int n, double y) {
+std::optional<double> paper_y(int n, double y) {
   if (detail::state().fr(n).ylin == 0 && !(y >= 1e-32)) {
-    ps_msg(3, "With log scale user coordinates must be positive! (y = " + num(y) + ")");
-    return 0.0;
+    detail::fatal("With log scale user coordinates must be positive! (y = " + num(y) + ")");
+    return std::nullopt;
   }
   return u2p(n, std::nullopt, y);
 }
@@ -93,13 +96,17 @@ std::optional<Aim> aim_on_curve(int n, int count, int k, int k2, XAt xat, YAt ya
     ps_msg(2, "Point k = " + inum(k) + " is outside the array!  Skipped.");
     return std::nullopt;
   }
-  Aim aim;
-  aim.px = paper_x(n, xat(k));
-  aim.py = paper_y(n, yat(k));
+  const auto px = paper_x(n, xat(k));
+  const auto py = px ? paper_y(n, yat(k)) : std::nullopt;
+  if (!py) return std::nullopt;
+  Aim aim{*px, *py, 0.0};
   if (k2 < 1 || k2 > count) {
     ps_msg(1, "2nd point to determine angle is outside the array! Try reversing the sign of 'lh'.");
   } else {
-    aim.theta = std::atan2(aim.py - paper_y(n, yat(k2)), aim.px - paper_x(n, xat(k2)));
+    const auto px2 = paper_x(n, xat(k2));
+    const auto py2 = px2 ? paper_y(n, yat(k2)) : std::nullopt;
+    if (!py2) return std::nullopt;
+    aim.theta = std::atan2(aim.py - *py2, aim.px - *px2);
   }
   return aim;
 }
@@ -109,9 +116,13 @@ std::optional<Aim> aim_on_curve(int n, int count, int k, int k2, XAt xat, YAt ya
 void ps_arrow(int n, double lh, const PsArrowArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARROW");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
+  detail::FiniteCheck check;
+  check("lh", lh)("x", a.x)("y", a.y)("angle", a.angle)("wd", a.wd)("sg", a.sg)("ll", a.ll)("lw", a.lw);
+  const std::size_t k_points = a.k && *a.k > 0 ? static_cast<std::size_t>(*a.k) + 1 : 0;
+  check("xy", a.xy, k_points)("xv", a.xv, k_points)("yv", a.yv, k_points);
+  if (check.refused()) return;
   auto& st = detail::state();
-  if (n > st.nfr || !st.fr.allocated() || st.fr(n).notset == 1) return;  // the fatal message was dropped
   const double gsf = st.gsf;
 
   // Sizes in drawing units: head length, half line width, half width, indentation and the
@@ -136,9 +147,11 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
                        [&](int i) { return a.xv[static_cast<std::size_t>(i - 1)]; },
                        [&](int i) { return a.yv[static_cast<std::size_t>(i - 1)]; });
   } else if (a.x && a.y) {
-    aim = Aim{paper_x(n, *a.x), paper_y(n, *a.y), 0.0};
+    const auto px = paper_x(n, *a.x);
+    const auto py = px ? paper_y(n, *a.y) : std::nullopt;
+    if (py) aim = Aim{*px, *py, 0.0};
   } else {
-    ps_msg(3, "Specification of position misssing!");
+    detail::fatal("Specification of position misssing!");
     return;
   }
   if (!aim) return;
@@ -147,9 +160,7 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
   const HeadMode h = head_mode(a, st.noa);
   if (h.begins()) {
     ps_out({"NP"});
-    st.scfi = st.cfi;
-    st.scfs = st.cfs;
-    st.sclw = st.clw;
+    st.figure_style = detail::StyleSnapshot::now();
   }
   XfArgs xa;
   xa.xl = aim->px / gsf;
@@ -182,9 +193,7 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
   if (h.ends()) {
     if (h.m.find('E') != std::string::npos) ps_out({"E"});
     ps_out({"GR"});
-    st.cfi = st.scfi;
-    st.cfs = st.scfs;
-    st.clw = st.sclw;
+    st.figure_style.restore();
   } else {
     const std::string retross(qvutil::trim_right(st.retross));
     ps_out({retross});

@@ -9,6 +9,9 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -27,20 +30,6 @@ constexpr double pi = std::numbers::pi;
 // Remainder after division by 2 pi, keeping the sign of the angle.
 double reduce_angle(double a) { return std::fmod(a, 2 * pi); }
 
-// Puts the current font index, size and line width back on every return.
-struct KeepStyle {
-  detail::State& s;
-  int cfi;
-  double cfs, clw;
-  explicit KeepStyle(detail::State& st) : s(st), cfi(st.cfi), cfs(st.cfs), clw(st.clw) {}
-  ~KeepStyle() {
-    s.cfi = cfi;
-    s.cfs = cfs;
-    s.clw = clw;
-  }
-  KeepStyle(const KeepStyle&) = delete;
-  KeepStyle& operator=(const KeepStyle&) = delete;
-};
 
 // Letter of a data axis mapped to the drawn axis of a 3-D frame by its quadrant.
 char map_letter(char c, int quadrant) {
@@ -87,8 +76,8 @@ void ps_axis(const PsAxisArgs& a) {
   const int n = a.n.value_or(0);
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_AXIS");
-  detail::require_frame(n);
-  KeepStyle keep(s);
+  if (!detail::require_frame(n)) return;
+  detail::StyleGuard keep_style;  // font index, size and line width come back on every return
 
   const frame_rec f = s.fr(n);
   const double gsf = s.gsf;
@@ -97,10 +86,14 @@ void ps_axis(const PsAxisArgs& a) {
   const int font = a.font.value_or(s.i_fiax);
 
   // Origin of the axes of this call, and the faces of the frame.
-  if (a.xu && f.xlin == 0 && !(*a.xu >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
-  if (a.yu && f.ylin == 0 && !(*a.yu >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
+  if (a.xu && f.xlin == 0 && !(*a.xu >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (xu = " + detail::num(*a.xu) + ")");
+    return;
+  }
+  if (a.yu && f.ylin == 0 && !(*a.yu >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (yu = " + detail::num(*a.yu) + ")");
+    return;
+  }
   double x0 = f.x0 + a.dx.value_or(0.0) * gsf + (a.xu ? u2p(n, *a.xu) : 0.0);
   double y0 = f.y0 + a.dy.value_or(0.0) * gsf + (a.yu ? u2p(n, std::nullopt, *a.yu) : 0.0);
   const double W = f.width - f.dxoff, H = f.height - f.dyoff;
@@ -154,7 +147,10 @@ void ps_axis(const PsAxisArgs& a) {
       lan = second ? an : -an, ltm = second ? tm : -tm;
       ang = pi / 2, L = H / gsf, b = f.ybeg, e = f.yend, log = f.ylin == 0;
     } else if (lc == 'z') {
-      if (f.zend == f.zcut) ps_msg(3, "Frame " + detail::inum(n) + " has not been set up as 3D frame!");
+      if (f.zend == f.zcut) {
+        detail::fatal("Frame " + detail::inum(n) + " has not been set up as 3D frame!");
+        return;
+      }
       sx = second ? xa + W : xa, sy = yb;
       lan = second ? -an : an, ltm = second ? -tm : tm;
       ang = f.dangle - pi / 2, L = f.depth * (1 - cut) / gsf, b = f.zend, e = f.zcut, log = false;
@@ -170,11 +166,11 @@ void ps_axis(const PsAxisArgs& a) {
 
     // A free axis before any frame axis needs its length and values from the call.
     if (!L || !b || !e) {
-      ps_msg(3, "Length, begin and end values of a free axis are missing!");
+      detail::fatal("Length, begin and end values of a free axis are missing!");
       return;
     }
     if (!std::isfinite(*b) || !std::isfinite(*e) || *b == *e) {
-      ps_msg(3, "Begin and end values of the axis must be different numbers!");
+      detail::fatal("Begin and end values of the axis must be different numbers!");
       return;
     }
 
@@ -210,12 +206,14 @@ void ps_axis(const PsAxisArgs& a) {
     ps_out({"/my 0. def NP", detail::num(sx), detail::num(sy), "XL"});
     if (ang != 0) ps_out({detail::num(ang / (pi / 180), "F*6"), "RT"});
     ps_set({.color = color, .font = font, .fontname = a.fontname, .size = cur.sl, .lw = lw, .pattern = a.pattern});
-    const double factor = detail::axis(cur);
+    const std::optional<double> drawn = detail::axis(cur);
     ps_out({"GR"});
+    if (!drawn) return;  // a fatal message was sent
+    const double factor = *drawn;
 
     // Grid lines at the labelled values, when the caller asks for them.
     s.i = static_cast<int>(s.text.size());
-    const bool grid = a.axes && a.glw.value_or(1.0) > 1e-32 && s.i > 0 && (a.gcolor || a.glw || a.gpat);
+    const bool grid = a.axes && a.glw.value_or(1.0) > detail::tiny && s.i > 0 && (a.gcolor || a.glw || a.gpat);
     if (grid && (c == 'X' || c == 'Y')) {
       if (s.text_overflow)
         ps_msg(1, c == 'X' ? "Too many grid lines in Y direction!" : "Too many grid lines in X direction!");

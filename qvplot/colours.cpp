@@ -8,7 +8,10 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -21,10 +24,8 @@ namespace {
 constexpr int max_table = 65535;       // largest table size (indices 0 to 65534)
 constexpr std::size_t pattern_line_length = 64;
 
-std::string itext(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }
-std::string rtext(double x, std::optional<std::string_view> fmt = std::nullopt) {
-  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
-}
+using detail::inum;
+using detail::num;
 
 // Output only while a document is open: definitions made between documents reach the
 // next document through its prolog.
@@ -47,8 +48,9 @@ const char* const default_patterns[8] = {"[]0.",          "[30 10]0.",      "[20
                                          "[7 13]0.",      "[6 7 6 11]0.",   "[20 7 6 7]0.",
                                          "[20 7 6 7 6 7]0.", "[20 7 6 7 6 7 6 7]0."};
 
-// Grows the colour table: to the power of two above n when n is given, else doubled.
-void alloc_ct(std::optional<int> n) {
+// Grows the colour table: to the power of two above n when n is given, else doubled. False
+// after a fatal message.
+bool alloc_ct(std::optional<int> n) {
   auto& s = detail::state();
   const int wanted = n.value_or(s.ct_size);
   const int old_size = s.ct_size;
@@ -57,16 +59,23 @@ void alloc_ct(std::optional<int> n) {
   } else {
     s.ct_size = std::min(2 * s.ct_size, max_table);
   }
-  if (wanted >= s.ct_size) ps_msg(3, "Maximum size of color table exceeded!");
-  if (document_open()) ps_out({itext(s.ct_size) + "/CT RA"});
+  if (wanted >= s.ct_size) {
+    detail::fatal("Maximum size of color table exceeded!");
+    s.ct_size = old_size;  // reached only while messages are suppressed: the table stays as it was
+    return false;
+  }
+  if (document_open()) ps_out({inum(s.ct_size) + "/CT RA"});
   qvutil::BoundedVector<ct_entry> t;
   try {
     t.allocate(0, s.ct_size - 1, ct_entry{});
   } catch (const std::bad_alloc&) {
-    ps_msg(3, "(Re)allocation of color table failed!");
+    detail::fatal("(Re)allocation of color table failed!");
+    s.ct_size = old_size;
+    return false;
   }
   for (int i = 0; i < old_size && s.ct.allocated(); ++i) t(i) = s.ct(i);
   s.ct = std::move(t);
+  return true;
 }
 
 // Components limited to 0 to 1; a warning when one lies outside by more than the tolerance.
@@ -113,7 +122,7 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
   if (rgb) {
     if (index) {
       i = *index;
-      if (*index >= s.ct_size) alloc_ct(*index);
+      if (*index >= s.ct_size && !alloc_ct(*index)) return -1;
     }
     if (i < 0) {
       int free_entry = -1;
@@ -124,7 +133,7 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
         }
       if (free_entry <= 0) {
         i = s.ct_size;
-        alloc_ct(std::nullopt);
+        if (!alloc_ct(std::nullopt)) return -1;
       } else {
         i = free_entry;
       }
@@ -133,15 +142,15 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
     s.ct(i).rgb = c;
     s.ct(i).def = 1;
     if (document_open())
-      ps_out({"CT", itext(i), "[", rtext(c[0], "F*3"), rtext(c[1], "F*3"), rtext(c[2], "F*3"), "] put"});
+      ps_out({"CT", inum(i), "[", num(c[0], "F*3"), num(c[1], "F*3"), num(c[2], "F*3"), "] put"});
   } else if (index) {
     i = *index;
     if (i < 0 || i >= s.ct_size) {
-      ps_msg(2, "Color index " + itext(i) + " outside current range of color table!  Set to 0 .");
+      ps_msg(2, "Color index " + inum(i) + " outside current range of color table!  Set to 0 .");
       i = 0;
     } else if (!use || *use != 0) {
       if (s.ct(i).def == 0) {
-        ps_msg(2, "Color for index " + itext(i) + " undefined!");
+        ps_msg(2, "Color for index " + inum(i) + " undefined!");
         i = 0;
       }
     } else {
@@ -150,7 +159,7 @@ int set_color(std::optional<std::array<double, 3>> rgb, std::optional<int> index
   }
   if (use && *use != 0) {
     detail::default_ps_init();
-    if (document_open()) ps_out({itext(i), "SC"});
+    if (document_open()) ps_out({inum(i), "SC"});
   }
   return i;
 }
@@ -161,9 +170,9 @@ void get_color(std::array<double, 3>& rgb, int index) {
   qvutil::TraceScope trace("PS_COLOR");
   rgb = {0.0, 0.0, 0.0};
   if (index < 0 || index >= s.ct_size) {
-    ps_msg(2, "Illegal color index " + itext(index) + " !");
+    ps_msg(2, "Illegal color index " + inum(index) + " !");
   } else if (s.ct(index).def == 0) {
-    ps_msg(2, "Color of index " + itext(index) + " not set!");
+    ps_msg(2, "Color of index " + inum(index) + " not set!");
   } else {
     rgb = s.ct(index).rgb;
   }
@@ -182,11 +191,11 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
     if (!index) {
       ps_msg(1, "Missing argument(s)!");
     } else if (*index < 0 || *index >= s.pt_size) {
-      ps_msg(2, "Pattern index " + itext(*index) + " outside current range of pattern table!  Set to 0 .");
+      ps_msg(2, "Pattern index " + inum(*index) + " outside current range of pattern table!  Set to 0 .");
     } else if (s.pt(*index)) {
       i = *index;
     } else {
-      ps_msg(2, "Pattern for index " + itext(*index) + " undefined!");
+      ps_msg(2, "Pattern for index " + inum(*index) + " undefined!");
     }
   } else {
     const std::string text(qvutil::trim_right(*pattern));
@@ -202,7 +211,10 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
           break;
         }
       if (free_slot <= 0) {
-        if (s.pt_size >= max_table) ps_msg(3, "Maximum size of pattern table exceeded!");
+        if (s.pt_size >= max_table) {
+          detail::fatal("Maximum size of pattern table exceeded!");
+          return -1;
+        }
         i = s.pt_size;
         size = std::min(2 * s.pt_size, max_table);
       } else {
@@ -211,10 +223,13 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
     } else {
       i = *index;
       if (i < 0) {
-        ps_msg(2, "Illegal pattern index " + itext(i) + " !  Ignored.");
+        ps_msg(2, "Illegal pattern index " + inum(i) + " !  Ignored.");
         return i;
       }
-      if (i >= max_table) ps_msg(3, "Maximum size of pattern table exceeded!");
+      if (i >= max_table) {
+        detail::fatal("Maximum size of pattern table exceeded!");
+        return -1;
+      }
       if (i >= s.pt_size) size = size_above(i);
     }
 
@@ -222,7 +237,7 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
     // cut into an unclosed array.
     const std::size_t close = text.find(']');
     const bool bare = close == std::string::npos || text.find_first_not_of(' ', close + 1) == std::string::npos;
-    const std::string line = "PT " + itext(i) + " [" + text + (bare ? "0.] put" : "] put");
+    const std::string line = "PT " + inum(i) + " [" + text + (bare ? "0.] put" : "] put");
     if (line.size() > pattern_line_length) {
       ps_msg(1, "Dash pattern definition longer than 64 characters!  Ignored.");
       i = 0;
@@ -230,19 +245,20 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
       if (size != s.pt_size) {
         s.pt_size = size;
         resize_patterns(size);
-        if (document_open()) ps_out({itext(size) + "/PT RA"});
+        if (document_open()) ps_out({inum(size) + "/PT RA"});
       }
       s.pt(i) = true;
       s.pt_str(i) = qvutil::pad_to(line, pattern_line_length);
       if (document_open()) ps_out({line});
     }
   }
-  if (use && *use != 0 && document_open()) ps_out({itext(i), "LP"});
+  if (use && *use != 0 && document_open()) ps_out({inum(i), "LP"});
   return i;
 }
 
 void ps_set(const PsSetArgs& a) {
   qvutil::TraceScope trace("PS_SET");
+  if (detail::FiniteCheck{}("size", a.size)("lw", a.lw)("miter", a.miter).refused("Ignored.")) return;
   detail::default_ps_init(a.prt ? std::optional<std::string_view>(*a.prt) : std::nullopt);
   auto& s = detail::state();
   const bool out = document_open();
@@ -266,38 +282,38 @@ void ps_set(const PsSetArgs& a) {
   if (a.fontname) f = detail::font_by_name(*a.fontname);
   const bool size_given = a.size && *a.size > 0;
   if (f < 1) {
-    if (size_given && *a.size != s.cfs && out) ps_out({itext(s.cfi), rtext(s.gsf * *a.size), "SF"});
+    if (size_given && *a.size != s.cfs && out) ps_out({inum(s.cfi), detail::size_num(s.gsf * *a.size), "SF"});
     if (size_given) s.cfs = *a.size;
   } else if (f > s.nopf) {
-    ps_msg(2, "Illegal font index " + itext(f) + " !");
+    ps_msg(2, "Illegal font index " + inum(f) + " !");
   } else {
     s.cfi = f;
     if (s.fnt.allocated() && f >= s.fnt.lbound() && f <= s.fnt.ubound() && s.fnt(f).reenc != 1) {
-      if (out) ps_out({itext(f), "RE"});
+      if (out) ps_out({inum(f), "RE"});
       s.fnt(f).reenc = 1;
     }
     if (size_given) s.cfs = *a.size;
-    if (out) ps_out({itext(f), rtext(s.gsf * s.cfs), "SF"});
+    if (out) ps_out({inum(f), detail::size_num(s.gsf * s.cfs), "SF"});
   }
 
   if (a.prt) s.prt_ = qvutil::pad_to(qvutil::c2l(*a.prt), 3);
 
   if (a.lw) {
     s.clw = *a.lw;
-    if (out) ps_out({rtext(s.gsf * *a.lw), "LW"});
+    if (out) ps_out({num(s.gsf * *a.lw), "LW"});
   }
-  if (a.cap && out) ps_out({itext(*a.cap), "LC"});
-  if (a.join && out) ps_out({itext(*a.join), "LJ"});
-  if (a.miter && out) ps_out({rtext(1.0 / std::max(std::abs(std::sin(*a.miter / 2.0)), 1e-6)), "ML"});
+  if (a.cap && out) ps_out({inum(*a.cap), "LC"});
+  if (a.join && out) ps_out({inum(*a.join), "LJ"});
+  if (a.miter && out) ps_out({num(1.0 / std::max(std::abs(std::sin(*a.miter / 2.0)), 1e-6)), "ML"});
 
   if (a.pattern) {
     const int p = *a.pattern;
     if (p < 0 || p >= s.pt_size) {
-      ps_msg(2, "Pattern index " + itext(p) + " outside current range of pattern table!  Ignored.");
+      ps_msg(2, "Pattern index " + inum(p) + " outside current range of pattern table!  Ignored.");
     } else if (s.pt.allocated() && p <= s.pt.ubound() && s.pt(p)) {
-      if (out) ps_out({itext(p), "LP"});
+      if (out) ps_out({inum(p), "LP"});
     } else {
-      ps_msg(2, "Pattern for index " + itext(p) + " undefined!");
+      ps_msg(2, "Pattern for index " + inum(p) + " undefined!");
     }
   }
 }
@@ -316,7 +332,7 @@ void ensure_colour_table() {
 std::string colour_line(int i) {
   auto& s = state();
   std::string line = "CT ";
-  const std::string idx = itext(i);
+  const std::string idx = inum(i);
   if (idx.size() < 3) line.append(3 - idx.size(), ' ');
   line += idx + " [";
   for (double c : s.ct(i).rgb) {
@@ -355,12 +371,12 @@ void define_default_patterns() {
 void write_page_additions(int ncsp) {
   auto& s = state();
   if (s.ct.allocated()) {
-    if (s.ct_size > 16) ps_out({itext(s.ct_size) + "/CT RA"});
+    if (s.ct_size > 16) ps_out({inum(s.ct_size) + "/CT RA"});
     for (int i = std::max(ncsp, 0); i < s.ct_size; ++i)
       if (s.ct(i).def != 0) ps_out({colour_line(i)});
   }
   if (s.pt.allocated()) {
-    if (s.pt_size > 8) ps_out({itext(s.pt_size) + "/PT RA"});
+    if (s.pt_size > 8) ps_out({inum(s.pt_size) + "/PT RA"});
     for (int i = 8; i < s.pt_size; ++i)
       if (s.pt(i)) ps_out({std::string(qvutil::trim_right(s.pt_str(i)))});
   }

@@ -30,16 +30,16 @@ int ps_pattern(std::optional<std::string> pattern = std::nullopt, std::optional<
 
 // Parameters of ps_set, in the routine's order.
 struct PsSetArgs {
-  std::optional<int> color;                // colour index
-  std::optional<int> font;                 // font index
-  std::optional<std::string> fontname;     // font abbreviation or part of one
-  std::optional<double> size;              // font size, length unit
-  std::optional<double> lw;                // line width, length unit
-  std::optional<int> pattern;              // dash-pattern index
-  std::optional<int> cap, join;            // PostScript line cap and join
-  std::optional<double> miter;             // angle (radians) below which joins are bevelled
-  std::optional<std::string> sr;           // s saves, r restores the font index and size
-  std::optional<std::string> prt;          // message-kind letters
+  std::optional<int> color{};              // colour index
+  std::optional<int> font{};               // font index
+  std::optional<std::string> fontname{};   // font abbreviation or part of one
+  std::optional<double> size{};            // font size, length unit
+  std::optional<double> lw{};              // line width, length unit
+  std::optional<int> pattern{};            // dash-pattern index
+  std::optional<int> cap{}, join{};        // PostScript line cap and join
+  std::optional<double> miter{};           // angle (radians) below which joins are bevelled
+  std::optional<std::string> sr{};         // s saves, r restores the font index and size
+  std::optional<std::string> prt{};        // message-kind letters
 };
 // The one routine that changes the PostScript graphics state.
 void ps_set(const PsSetArgs& a = {});

@@ -13,6 +13,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
 #include "qvplot/contour.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
@@ -196,10 +197,7 @@ void join_segments(std::span<const ContourSegment> segments, const JoinLimits& l
 
 namespace {
 
-[[noreturn]] void no_memory() {
-  ps_msg(3, "Allocation of the work arrays of the contour plot failed!");
-  std::abort();  // not reached: a fatal message ends the process
-}
+void no_memory() { detail::fatal("Allocation of the work arrays of the contour plot failed!"); }
 
 std::string count_text(long long n) { return std::string(qvutil::trim_right(qvutil::i2c(static_cast<int>(n)))); }
 
@@ -269,27 +267,27 @@ void level_segments(const std::vector<double>& zg, const std::vector<double>& xs
 void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<const double> levels,
                 const PsContourArgs& a) {
   if (detail::frame_skipped(n)) return;
-  detail::require_frame(n);
   qvutil::TraceScope trace("PS_CONTOUR");
+  if (!detail::require_frame(n)) return;
   const frame_rec f = fr(n);
 
   // The tables handed in must hold what the grid size says.
   const long long cells = nx > 0 && ny > 0 ? static_cast<long long>(nx) * ny : 0;
   if (static_cast<long long>(z.size()) < cells) {
-    ps_msg(3, "Array of grid values holds fewer than " + count_text(cells) + " values!");
+    detail::fatal("Array of grid values holds fewer than " + count_text(cells) + " values!");
     return;
   }
   if (!a.x.empty() && static_cast<long long>(a.x.size()) < nx) {
-    ps_msg(3, "Array of x coordinates holds fewer than " + count_text(nx) + " values!");
+    detail::fatal("Array of x coordinates holds fewer than " + count_text(nx) + " values!");
     return;
   }
   if (!a.y.empty() && static_cast<long long>(a.y.size()) < ny) {
-    ps_msg(3, "Array of y coordinates holds fewer than " + count_text(ny) + " values!");
+    detail::fatal("Array of y coordinates holds fewer than " + count_text(ny) + " values!");
     return;
   }
   const int ptype = a.ptype.value_or(0);
   if (ptype < 0 || ptype > 2) {
-    ps_msg(3, "There is no color palette of type '" + detail::inum(ptype) + "'!");
+    detail::fatal("There is no color palette of type '" + detail::inum(ptype) + "'!");
     return;
   }
   if (nx < 2 || ny < 2) {
@@ -314,6 +312,7 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
     segments.reserve(4 * (static_cast<std::size_t>(nx) + static_cast<std::size_t>(ny)));
   } catch (const std::exception&) {
     no_memory();
+    return;
   }
 
   // Coordinates of the columns and rows, and the tolerances within which ends meet.
@@ -372,6 +371,7 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
       level_segments(zg, xs, ys, nx, ny, level, segments);
     } catch (const std::bad_alloc&) {
       no_memory();
+      return;
     }
 
     bool begun = false;                // the level's path has been opened

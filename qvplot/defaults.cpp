@@ -8,10 +8,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -30,45 +33,31 @@ struct Working {
   std::string fileout, for_, pform, fn, pid;
 };
 
-enum class Kind { integer, real, text };
-
+// One key of the file and the working value it sets: integers, reals (count elements from
+// the pointer on) or a text of a fixed length.
 struct Key {
   const char* name;
-  Kind kind;
-  int count;                           // number of elements (1 for a scalar)
-  std::size_t length;                  // text keys: their length
-  void* target;
+  std::variant<int*, double*, std::string*> target;
+  int count = 1;                       // number of elements (1 for a scalar)
+  std::size_t length = 0;              // text keys: their length
 };
 
 std::vector<Key> key_table(Working& w) {
   return {
-      {"an", Kind::integer, 1, 0, &w.an},         {"bbox", Kind::real, 4, 0, w.bbox.data()},
-      {"bkgd", Kind::integer, 1, 0, &w.bkgd},     {"clip", Kind::integer, 1, 0, &w.clip},
-      {"ex_tln", Kind::integer, 1, 0, &w.ex_tln}, {"ex_tlg", Kind::integer, 1, 0, &w.ex_tlg},
-      {"fi", Kind::integer, 1, 0, &w.fi},         {"fi_ax", Kind::integer, 1, 0, &w.fi_ax},
-      {"fileout", Kind::text, 1, 32, &w.fileout}, {"for", Kind::text, 1, 72, &w.for_},
-      {"pform", Kind::text, 1, 16, &w.pform},     {"fn", Kind::text, 1, 4, &w.fn},
-      {"frac", Kind::integer, 1, 0, &w.frac},     {"fs", Kind::real, 1, 0, &w.fs},
-      {"fs_at", Kind::real, 1, 0, &w.fs_at},      {"fs_tl", Kind::real, 1, 0, &w.fs_tl},
-      {"gnmax", Kind::integer, 1, 0, &w.gnmax},   {"ps_unit", Kind::real, 1, 0, &w.ps_unit},
-      {"lw", Kind::real, 1, 0, &w.lw},            {"lw_ax", Kind::real, 1, 0, &w.lw_ax},
-      {"wd_ar", Kind::real, 1, 0, &w.wd_ar},      {"sg_ar", Kind::real, 1, 0, &w.sg_ar},
-      {"nfrm", Kind::integer, 1, 0, &w.nfrm},     {"rot90", Kind::integer, 1, 0, &w.rot90},
-      {"psize", Kind::real, 2, 0, w.psize.data()}, {"pid", Kind::text, 1, 72, &w.pid},
-      {"ssrf", Kind::real, 1, 0, &w.ssrf},        {"tm", Kind::integer, 1, 0, &w.tm},
-      {"punit", Kind::real, 1, 0, &w.punit},      {"xbl", Kind::real, 1, 0, &w.xbl},
-      {"xlen", Kind::real, 1, 0, &w.xlen},        {"ybl", Kind::real, 1, 0, &w.ybl},
-      {"ylen", Kind::real, 1, 0, &w.ylen},        {"u_norm", Kind::integer, 1, 0, &w.u_norm},
-      {"u_werm", Kind::integer, 1, 0, &w.u_werm},
+      {"an", &w.an}, {"bbox", w.bbox.data(), 4}, {"bkgd", &w.bkgd}, {"clip", &w.clip}, {"ex_tln", &w.ex_tln},
+      {"ex_tlg", &w.ex_tlg}, {"fi", &w.fi}, {"fi_ax", &w.fi_ax}, {"fileout", &w.fileout, 1, 32},
+      {"for", &w.for_, 1, 72}, {"pform", &w.pform, 1, 16}, {"fn", &w.fn, 1, 4}, {"frac", &w.frac}, {"fs", &w.fs},
+      {"fs_at", &w.fs_at}, {"fs_tl", &w.fs_tl}, {"gnmax", &w.gnmax}, {"ps_unit", &w.ps_unit}, {"lw", &w.lw},
+      {"lw_ax", &w.lw_ax}, {"wd_ar", &w.wd_ar}, {"sg_ar", &w.sg_ar}, {"nfrm", &w.nfrm}, {"rot90", &w.rot90},
+      {"psize", w.psize.data(), 2}, {"pid", &w.pid, 1, 72}, {"ssrf", &w.ssrf}, {"tm", &w.tm}, {"punit", &w.punit},
+      {"xbl", &w.xbl}, {"xlen", &w.xlen}, {"ybl", &w.ybl}, {"ylen", &w.ylen}, {"u_norm", &w.u_norm},
+      {"u_werm", &w.u_werm},
   };
 }
 
 std::string lower(std::string_view s) { return qvutil::c2l(s); }
 
-std::string without_leading_blanks(const std::string& s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return k == std::string::npos ? std::string() : s.substr(k);
-}
+std::string without_leading_blanks(const std::string& s) { return std::string(trim_left(s)); }
 
 // Read status of one group, as the page set-up keeps it in ios.
 constexpr int read_ok = 0, read_end = -1, read_error = 1;
@@ -187,8 +176,7 @@ class GroupReader {
     std::string_view sv(t);
     if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
     if (sv.empty()) return false;
-    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+    return parse_whole(sv, v);
   }
 
   static bool parse_real(std::string t, double& v) {
@@ -197,8 +185,7 @@ class GroupReader {
     std::string_view sv(t);
     if (!sv.empty() && sv[0] == '+') sv.remove_prefix(1);
     if (sv.empty() || sv[0] == '+') return false;
-    auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-    return r.ec == std::errc() && r.ptr == sv.data() + sv.size();
+    return parse_whole(sv, v);
   }
 
   // Is the next item a key: a word followed by "=" or "("?
@@ -251,22 +238,22 @@ class GroupReader {
         const char c = s_[p_];
         if (c == '/' || key_follows()) break;
         if (element >= key->count) return read_error;  // more values than elements
-        if (key->kind == Kind::text) {
+        if (auto* text = std::get_if<std::string*>(&key->target)) {
           if (c != '\'' && c != '"') return read_error;
           std::string t;
           if (!read_text(t)) return read_error;
-          *static_cast<std::string*>(key->target) = qvutil::pad_to(t, key->length);
+          **text = qvutil::pad_to(t, key->length);
         } else {
           const std::string t = read_number();
           if (t.empty() || (p_ < s_.size() && !ends_value(s_[p_]))) return read_error;
-          if (key->kind == Kind::integer) {
+          if (auto* integer = std::get_if<int*>(&key->target)) {
             int v = 0;
             if (!parse_int(t, v)) return read_error;
-            static_cast<int*>(key->target)[element] = v;
+            (*integer)[element] = v;
           } else {
             double v = 0;
             if (!parse_real(t, v)) return read_error;
-            static_cast<double*>(key->target)[element] = v;
+            std::get<double*>(key->target)[element] = v;
           }
         }
         ++element;
@@ -370,7 +357,10 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
   int kept_gnmax = w.gnmax, kept_nfrm = w.nfrm;
   for (;;) {
     s.ios = reader.next(w);
-    if (s.ios > 0) ps_msg(3, "Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+    if (s.ios > 0) {
+      detail::fatal("Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+      return;
+    }
     if (s.ios < 0) break;
     if (!positive(w.punit)) {
       ps_msg(2, unit_message);

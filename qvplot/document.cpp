@@ -3,14 +3,18 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/detail/writer.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -59,13 +63,9 @@ constexpr const char* font_abbr[35] = {"C",   "CB",   "CI",   "CBI", "TR",  "TB"
                                        "AGI", "AGBI", "BL",   "BB",  "BI",  "BBI", "NCR", "NCB", "NCI",
                                        "NCBI", "PR",  "PB",   "PI",  "PBI", "ZCI", "SYMB", "ZD"};
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(qvutil::trim_right(s.substr(b)));
-}
+std::string trim(std::string_view s) { return std::string(qvutil::trim_right(trim_left(s))); }
 std::string rtrim(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 std::string inum(int n) { return rtrim(i2c(n)); }
@@ -90,41 +90,15 @@ void opening_defaults() {
   s.init = 1;
   s.datizo = qvutil::dtz();
   s.forms = qvutil::alloc_ca(s.forms, 1);
-  s.p_unit = 1.0;
-  s.i_unit = 0.1;
-  s.gsf = s.p_unit / s.i_unit;
-  s.mm = 1.0;
-  s.cm = 10.0;
-  s.in = 25.4;
-  s.bp = 25.4 / 72.0;
+  static_cast<PlotSettings&>(s) = PlotSettings{};
   if (!s.fr.allocated()) s.nfr = 4;    // a table kept from the previous file stays as it is
-  s.cfi = 9;
-  s.cfs = 5.0;
-  s.clw = 0.4;
   if (!s.pt.allocated()) s.pt_size = 8;
-  s.ex_tln = 3;
-  s.ex_tlg = 4;
-  s.gnmax = 8;
-  s.ext = ".ps ";
-  s.i_clip = 0;
-  s.i_an = -1;
-  s.i_tm = -1;
-  s.i_fiax = 9;
-  s.i_fsat = 5.0;
-  s.i_fstl = 4.0;
-  s.i_lwax = 0.4;
-  s.ssrf = 0.7;
-  s.wd_ar = 1.0;
-  s.sg_ar = 0.0;
   s.user = qvutil::pad_to(printable(rtrim(qvutil::env("USERNAME", "QVPLOT"))), 32);
   s.i_for = qvutil::pad_to(s.user, 72);
   s.i_pid = default_page_id();
-  s.f_posi = {50, 30, 200, 140};
-  s.f_posi3d = {105, 30, 150, 100, 70, pi / 6};
 
   set_color();                         // creates the colour table when it does not exist
   create_pattern_table();
-  s.nopf = 35;
   s.fnt.release();
   s.fnt.allocate(1, s.nopf, font_entry{});
   for (int i = 1; i <= s.nopf; ++i) {
@@ -228,16 +202,18 @@ std::string program_name() {
   return a;
 }
 
-[[noreturn]] void io_failure(const std::string& what) {
+// The document can take nothing more; callers return after it.
+void io_failure(const std::string& what) {
   auto& s = state();
   s.page = 0;                          // nothing more can be written to the document
-  ps_msg(3, what);
-  std::exit(3);                        // reached only while messages are switched off
+  fatal(what);
 }
 
-void open_output(const std::string& path) {
+bool open_output(const std::string& path) {
   auto& s = state();
-  if (!qvutil::open_unit(s.out_ps, path, "w")) io_failure("Cannot open the output file " + printable(path) + "!");
+  if (qvutil::open_unit(s.out_ps, path, "w")) return true;
+  io_failure("Cannot open the output file " + printable(path) + "!");
+  return false;
 }
 
 // An encapsulated file holds one page only: at its second page the file
@@ -249,9 +225,12 @@ void convert_eps_to_ps() {
   end_ps_line();
   qvutil::close_unit(s.out_ps);
   std::string old_name = ps.path + ".eps";
-  if (!qvutil::open_unit(s.in_def, old_name, "r")) io_failure("Cannot read back the output file " + printable(old_name) + "!");
+  if (!qvutil::open_unit(s.in_def, old_name, "r")) {
+    io_failure("Cannot read back the output file " + printable(old_name) + "!");
+    return;
+  }
   s.ext = ".ps ";
-  open_output(ps.path + ".ps");
+  if (!open_output(ps.path + ".ps")) return;
   std::string line;
   bool first = true;
   while (qvutil::read_record(s.in_def, line)) {
@@ -263,7 +242,10 @@ void convert_eps_to_ps() {
   }
   bool read_failed = std::ferror(qvutil::unit_stream(s.in_def)) != 0;
   qvutil::close_unit(s.in_def);
-  if (read_failed) io_failure("Cannot read back the output file " + printable(old_name) + "!");
+  if (read_failed) {
+    io_failure("Cannot read back the output file " + printable(old_name) + "!");
+    return;
+  }
   std::remove(old_name.c_str());
 }
 
@@ -285,7 +267,7 @@ void start_document(const PsInitArgs& a) {
     // A file document writes on the package's own file unit, also after one on standard
     // output; the unit is closed with each document, so one unit serves every file.
     s.out_ps = s.file_unit;
-    open_output(name + rtrim(s.ext));
+    if (!open_output(name + rtrim(s.ext))) return;
   }
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();
@@ -388,7 +370,7 @@ void ps_init(const PsInitArgs& a) {
     s.pform = qvutil::pad_to(qvutil::c2u(b == std::string::npos ? std::string() : p.substr(b)), 16);
   }
   if (!blank(s.pform)) detail::choose_paper_format();
-  if (a.psize && (*a.psize)[0] + (*a.psize)[1] > 1e-32) {
+  if (a.psize && (*a.psize)[0] + (*a.psize)[1] > detail::tiny) {
     s.p_size[1] = (*a.psize)[0] / s.p_unit;
     s.p_size[2] = (*a.psize)[1] / s.p_unit;
     s.nrot = a.rot90.value_or(0);

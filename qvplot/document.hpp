@@ -51,7 +51,10 @@ void ps_out(std::span<const std::string> pieces, std::optional<int> eor = std::n
             std::optional<int> seteor = std::nullopt);
 
 // ---------------------------------------------------------------- messages and number texts
-// Kinds 0 note, 1 warning, 2 error, 3 fatal (ends the document, then the process).
+// Kinds 0 note, 1 warning, 2 error, 3 fatal. A fatal message ends the document (exitsr),
+// flushes every unit and ends the process with status 3. While the package's messages are
+// suppressed (the second pass of aligned text) every message, a fatal one too, returns at once
+// without a word; so a caller returns after a fatal message and draws nothing more.
 void ps_msg(int kind, std::string_view text, std::optional<int> unit = std::nullopt,
             std::optional<std::string_view> advance = std::nullopt);
 void exitsr();                                // the package's exit routine: ends the document

@@ -6,6 +6,7 @@
 
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
@@ -23,9 +24,11 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
   detail::default_ps_init();
   auto& s = detail::state();
   // The frame table as ps_frame grows it.
-  if (n > detail::max_frame_number)
-    ps_msg(3, "Frame number " + detail::inum(n) + " exceeds the highest allowed frame number " +
+  if (n > detail::max_frame_number) {
+    detail::fatal("Frame number " + detail::inum(n) + " exceeds the highest allowed frame number " +
                   detail::inum(detail::max_frame_number) + "!");
+    return;
+  }
   if (!fr.allocated()) detail::prepare_frame_table();
   while (nfr < n) fr = alloc_fr(fr);
 

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "qvplot/axes.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
+#include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -24,10 +28,8 @@ const std::string& retross = detail::state().retross;
 
 namespace {
 
-std::string itext(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }
-std::string rtext(double x, std::optional<std::string_view> fmt = std::nullopt) {
-  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
-}
+using detail::inum;
+using detail::num;
 
 // Output only while a document is open; after ps_exit nothing reaches the writer.
 bool document_open() { return detail::state().page > 0; }
@@ -40,13 +42,14 @@ const frame_rec& frame_or_blank(int n) {
   return s.fr(n);
 }
 
-// Frames 0 to nfr of a new table, every field 0.
+// Frames 0 to nfr of a new table, every field 0; unallocated after a fatal message.
 FrameTable new_table(int upper) {
   FrameTable t;
   try {
     t.allocate(0, upper, frame_rec{});
   } catch (const std::bad_alloc&) {
-    ps_msg(3, "(Re)allocation of frame buffer failed!");
+    detail::fatal("(Re)allocation of frame buffer failed!");
+    return FrameTable{};
   }
   return t;
 }
@@ -58,10 +61,19 @@ FrameTable alloc_fr(FrameTable& old) {
   if (!old.allocated()) return new_table(s.nfr);
   // Doubling; a table of fewer than two frames grows to frames 0 and 1 first, so that
   // repeated growth always makes room.
-  if (s.nfr > INT_MAX / 2) ps_msg(3, "(Re)allocation of frame buffer failed!");
+  // After a fatal message the old table and nfr stay as they were.
+  if (s.nfr > INT_MAX / 2) {
+    detail::fatal("(Re)allocation of frame buffer failed!");
+    return std::move(old);
+  }
   int old_upper = old.ubound();
+  const int old_nfr = s.nfr;
   s.nfr = s.nfr >= 1 ? 2 * s.nfr : 1;
   FrameTable t = new_table(s.nfr);
+  if (!t.allocated()) {
+    s.nfr = old_nfr;
+    return std::move(old);
+  }
   for (int i = 0; i <= s.nfr; ++i) {
     if (i <= old_upper) {
       t(i) = old(i);
@@ -77,38 +89,49 @@ FrameTable alloc_fr(FrameTable& old) {
 void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameArgs& a) {
   if (n < 0) return;
   qvutil::TraceScope trace("PS_FRAME");
+  detail::FiniteCheck check;
+  check("x1", x1)("y1", y1)("x2", x2)("y2", y2)("xbl", a.xbl)("ybl", a.ybl)("xlen", a.xlen)("ylen", a.ylen);
+  check("glw", a.glw);
+  if (check.refused("Frame not set up.")) return;
   detail::default_ps_init();
   auto& s = detail::state();
   // A frame number beyond the bound would grow the table to no purpose until memory runs out.
-  if (n > detail::max_frame_number)
-    ps_msg(3, "Frame number " + itext(n) + " exceeds the highest allowed frame number " +
-                  itext(detail::max_frame_number) + "!");
+  if (n > detail::max_frame_number) {
+    detail::fatal("Frame number " + inum(n) + " exceeds the highest allowed frame number " +
+                  inum(detail::max_frame_number) + "!");
+    return;
+  }
   if (!s.fr.allocated()) detail::prepare_frame_table();
-  while (s.nfr < n) s.fr = alloc_fr(s.fr);
+  if (!s.fr.allocated()) return;  // a fatal message was sent
+  while (s.nfr < n) {
+    const int before = s.nfr;
+    s.fr = alloc_fr(s.fr);
+    if (s.nfr == before) return;  // the table could not grow: a fatal message was sent
+  }
   frame_rec& f = s.fr(n);
 
-  if (std::abs(x1 - x2) <= 1e-32) {
+  if (std::abs(x1 - x2) <= detail::tiny) {
     ps_msg(2, "Begin and end values in X are equal!");
     f.clip = -1;
   }
-  if (std::abs(y1 - y2) <= 1e-32) {
+  if (std::abs(y1 - y2) <= detail::tiny) {
     ps_msg(2, "Begin and end values in Y are equal!");
     f.clip = -1;
   }
   bool logx = a.logx.value_or(0) != 0, logy = a.logy.value_or(0) != 0;
-  if (logx && (x1 <= 1e-32 || x2 <= 1e-32)) {
+  if (logx && (x1 <= detail::tiny || x2 <= detail::tiny)) {
     ps_msg(2, "Non-positive X value in log scale!");
     f.clip = -1;
   }
-  if (logy && (y1 <= 1e-32 || y2 <= 1e-32)) {
+  if (logy && (y1 <= detail::tiny || y2 <= detail::tiny)) {
     ps_msg(2, "Non-positive Y value in log scale!");
     f.clip = -1;
   }
   if (f.clip < 0) {
-    ps_msg(0, "     The entire plot of frame " + itext(n) + " is skipped.");
+    ps_msg(0, "     The entire plot of frame " + inum(n) + " is skipped.");
     return;
   }
-  if (f.notset != 1) ps_msg(1, "A frame #" + itext(n) + " has already been set up!");
+  if (f.notset != 1) ps_msg(1, "A frame #" + inum(n) + " has already been set up!");
 
   f.notset = 0;
   f.xbeg = x1;
@@ -121,9 +144,10 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   f.height = a.ylen.value_or(s.f_posi[3]) * s.gsf;
 
   double big = std::max(f.width, f.height), small = std::min(f.width, f.height);
-  if (std::abs(std::log10(f.width + 1e-32) - std::log10(f.height + 1e-32)) > 1.7 || big > 50000 || small < 10)
-    ps_msg(1, "Frame " + itext(n) + ":  Is this correct?  xlen = " + rtext(f.width / s.gsf) +
-                  " mm,  ylen = " + rtext(f.height / s.gsf) + " mm");
+  if (std::abs(std::log10(f.width + detail::tiny) - std::log10(f.height + detail::tiny)) > 1.7 || big > 50000 ||
+      small < 10)
+    ps_msg(1, "Frame " + inum(n) + ":  Is this correct?  xlen = " + num(f.width / s.gsf) +
+                  " mm,  ylen = " + num(f.height / s.gsf) + " mm");
 
   f.zcut = f.zend = f.depth = f.dangle = f.dxoff = f.dyoff = 0.0;
   f.quadrant = 0;
@@ -142,9 +166,9 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
   f.clip = a.clip.value_or(0);
 
   if (document_open()) {
-    std::string nt = itext(n);
-    std::string head = "/RC" + nt + "{" + rtext(f.x0);
-    std::string y0 = rtext(f.y0), w = rtext(f.width), h = rtext(f.height);
+    std::string nt = inum(n);
+    std::string head = "/RC" + nt + "{" + num(f.x0);
+    std::string y0 = num(f.y0), w = num(f.width), h = num(f.height);
     ps_out({head, y0, w, h, "RC}BD"});
     std::string sp = "/sp" + nt;
     ps_out({sp, "0. 0. SP/my 0. def"});
@@ -185,6 +209,7 @@ struct CoordinateArgs {
   std::optional<double> u, lo, mid, hi, d;
 };
 struct Coordinate {
+  bool ok = true;       // false after a fatal message
   bool given = true;
   double offset = 0.0;  // from the base, paper units
   double base = 0.0;    // page coordinate of the base
@@ -197,8 +222,12 @@ Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double 
   if (a.u) {
     double u = *a.u;
     if (lin == 0) {
-      if (u < 1e-32)
-        ps_msg(3, "With log scale user coordinates must be positive! (" + std::string(name) + " = " + rtext(u) + ")");
+      if (u < detail::tiny) {
+        detail::fatal("With log scale user coordinates must be positive! (" + std::string(name) + " = " + num(u) +
+                      ")");
+        c.ok = false;
+        return c;
+      }
       u = std::log10(u);
     }
     c.offset = sc * u;
@@ -225,32 +254,34 @@ void xf(int n, const XfArgs& a) {
   auto& s = detail::state();
   const frame_rec& f = frame_or_blank(n);
   const std::string ref = detail::point_name(n, a.pname);
+  if (!detail::stored_point_name_ok(ref)) return;
 
   // Openings: clipping to the frame and the start of a connected figure.
   const bool open = !a.mode || a.mode->find_first_of("bB") != std::string::npos;
   if (open && document_open()) {
     int c = a.clip.value_or(-1);
-    if (c > 0 || (c < 0 && f.clip > 0)) ps_out({"RC" + itext(n)});
+    if (c > 0 || (c < 0 && f.clip > 0)) ps_out({"RC" + inum(n)});
     if (a.mode && a.mode->find('B') != std::string::npos) ps_out({"CF"});
   }
 
   // Reference point: offset from the base and the absolute page coordinate.
   const Coordinate cx = place_coordinate({a.xu, a.xl, a.xc, a.xr, a.dx}, f.xlin, f.xsc, f.x0, f.xoff, f.width, "xu");
   const Coordinate cy = place_coordinate({a.yu, a.yb, a.ym, a.yt, a.dy}, f.ylin, f.ysc, f.y0, f.yoff, f.height, "yu");
+  if (!cx.ok || !cy.ok) return;
   const bool xgiven = cx.given, ygiven = cy.given;
   const double ox = cx.offset, oy = cy.offset;
   const double X = cx.base + ox, Y = cy.base + oy;
 
   std::string p;
   if (a.pname) {
-    std::string tx = rtext(ox), ty = rtext(oy);
+    std::string tx = num(ox), ty = num(oy);
     p = (tx == "0." && ty == "0.") ? ref + " AP" : ref + " AP X " + tx + " A X " + ty + " A";
   } else if (xgiven && ygiven) {
-    p = rtext(X) + " " + rtext(Y);
+    p = num(X) + " " + num(Y);
   } else if (xgiven) {
-    p = rtext(X) + " " + ref + " 1 get";
+    p = num(X) + " " + ref + " 1 get";
   } else if (ygiven) {
-    p = ref + " 0 get " + rtext(Y);
+    p = ref + " 0 get " + num(Y);
   } else {
     p = ref + " AP";
   }
@@ -259,14 +290,14 @@ void xf(int n, const XfArgs& a) {
 
   if (a.angle) {
     const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
-    const std::string at = rtext(d, "F*6");
+    const std::string at = num(d, "F*6");
     if (at != "0.") {
       t += " " + at + " RT";
       r = at + " N RT " + r;
     }
   }
   if (a.shear) {
-    const std::string st = rtext(-std::tan(*a.shear), "F*6");
+    const std::string st = num(-std::tan(*a.shear), "F*6");
     if (st != "0.") {
       t += " " + st + " SH";
       r = st + " N SH " + r;
@@ -274,10 +305,10 @@ void xf(int n, const XfArgs& a) {
   }
   if (a.sx || a.sy) {
     const double fx = a.sx.value_or(1.0), fy = a.sy.value_or(fx);
-    const std::string f1 = rtext(fx, "S*6"), f2 = rtext(fy, "S*6");
+    const std::string f1 = num(fx, "S*6"), f2 = num(fy, "S*6");
     if (!(f1 == "1.E0" && f2 == "1.E0")) {
       t += " " + f1 + " " + f2 + " scale";
-      r = rtext(1.0 / fx, "S*6") + " " + rtext(1.0 / fy, "S*6") + " scale " + r;
+      r = num(1.0 / fx, "S*6") + " " + num(1.0 / fy, "S*6") + " scale " + r;
     }
   }
   s.tross = std::move(t);
@@ -300,6 +331,7 @@ void prepare_frame_table() {
   // extended when a defaults file asked for more frames than it holds.
   if (s.nfr > s.fr.ubound()) {
     FrameTable t = new_table(s.nfr);
+    if (!t.allocated()) return;  // a fatal message was sent; the kept table stays
     for (int i = 0; i <= s.nfr; ++i) {
       if (i <= s.fr.ubound()) {
         t(i) = s.fr(i);
@@ -329,6 +361,12 @@ void setup_page_frame(double paper_w, double paper_h) {
   a.xlen = paper_w;
   a.ylen = paper_h;
   ps_frame(0, 0.0, 0.0, paper_w, paper_h, a);
+}
+
+bool stored_point_name_ok(const std::string& name) {
+  if (regular_name(name)) return true;
+  ps_msg(2, "Name of a stored point '" + name.substr(1) + "' holds a blank or a delimiter!  Nothing drawn.");
+  return false;
 }
 
 std::string point_name(int n, const std::optional<std::string>& pname) {

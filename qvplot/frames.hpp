@@ -52,14 +52,14 @@ FrameTable alloc_fr(FrameTable& old);
 
 // Parameters 6 to 17 of ps_frame, in the routine's order.
 struct PsFrameArgs {
-  std::optional<double> xbl, ybl, xlen, ylen;  // placement on the page, user length unit (f_posi)
-  std::optional<int> logx, logy;               // nonzero: logarithmic axis
-  std::optional<int> clip;                     // clip mode (0)
-  std::optional<int> bgcolor;                  // colour of a background box
-  std::optional<std::string> axes;             // axis letters for ps_axis
-  std::optional<int> gcolor;                   // grid colour, width and pattern for ps_axis
-  std::optional<double> glw;
-  std::optional<int> gpat;
+  std::optional<double> xbl{}, ybl{}, xlen{}, ylen{}; // placement on the page, user length unit (f_posi)
+  std::optional<int> logx{}, logy{};           // nonzero: logarithmic axis
+  std::optional<int> clip{};                   // clip mode (0)
+  std::optional<int> bgcolor{};                // colour of a background box
+  std::optional<std::string> axes{};           // axis letters for ps_axis
+  std::optional<int> gcolor{};                 // grid colour, width and pattern for ps_axis
+  std::optional<double> glw{};
+  std::optional<int> gpat{};
 };
 void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameArgs& a = {});
 
@@ -68,14 +68,14 @@ double u2p(int n, std::optional<double> x = std::nullopt, std::optional<double> 
 
 // Parameters 2 to 18 of xf, in the routine's order.
 struct XfArgs {
-  std::optional<double> xu, xl, xc, xr;        // x: user value, mm from left edge / centre / right edge
-  std::optional<double> yu, yb, ym, yt;        // y: user value, mm from bottom edge / middle / top edge
-  std::optional<double> dx, dy;                // extra offsets, mm
-  std::optional<double> angle, shear;          // radians
-  std::optional<int> clip;                     // > 0 clip, 0 no clip, < 0 (default) the frame's mode
-  std::optional<double> sx, sy;                // scale factors (1, sx)
-  std::optional<std::string> pname;            // stored point used as reference point
-  std::optional<std::string> mode;             // opening letters: b opens, B also begins a connected figure
+  std::optional<double> xu{}, xl{}, xc{}, xr{}; // x: user value, mm from left edge / centre / right edge
+  std::optional<double> yu{}, yb{}, ym{}, yt{}; // y: user value, mm from bottom edge / middle / top edge
+  std::optional<double> dx{}, dy{};            // extra offsets, mm
+  std::optional<double> angle{}, shear{};      // radians
+  std::optional<int> clip{};                   // > 0 clip, 0 no clip, < 0 (default) the frame's mode
+  std::optional<double> sx{}, sy{};            // scale factors (1, sx)
+  std::optional<std::string> pname{};          // stored point used as reference point
+  std::optional<std::string> mode{};           // opening letters: b opens, B also begins a connected figure
 };
 // Writes the clip and connected-figure openings and leaves tross and retross.
 void xf(int n, const XfArgs& a = {});

@@ -10,6 +10,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/primitives.hpp"
 #include "qvutil/qvutil.hpp"
@@ -57,8 +58,7 @@ std::optional<double> read_value(std::string_view t) {
   if (p != t.size()) return std::nullopt;
   std::string_view body = t.substr(mant);
   double v = 0.0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;  // also out of range
+  if (!detail::parse_whole(body, v)) return std::nullopt;  // also out of range
   return neg ? -v : v;
 }
 
@@ -145,7 +145,7 @@ void grid(const GridAxis& g, std::string_view list) {
 void ps_grid(int n, const PsGridArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_GRID");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
   auto& s = detail::state();
   const frame_rec& f = s.fr(n);
 

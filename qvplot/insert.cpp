@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/writer.hpp"
@@ -248,7 +249,7 @@ bool copy(InsertFile& f) {
   return ok;
 }
 
-void read_error(const InsertFile& f) { ps_msg(3, "Occured while reading the external PS file " + f.name); }
+void read_error(const InsertFile& f) { detail::fatal("Occured while reading the external PS file " + f.name); }
 
 // The form's name: the given one, or the last component of the file name; 32 characters.
 std::string form_entry(const PsInsertArgs& a, const InsertFile& f) {
@@ -369,8 +370,7 @@ void ps_insert(const PsInsertArgs& a) {
   if (!a.n) return;
 
   const int n = *a.n;
-  detail::require_frame(n);
-  if (n > st.nfr || st.fr(n).notset == 1) return;  // the fatal message was dropped
+  if (!detail::require_frame(n)) return;
 
   if (!has_form) {
     if (!has_file) return;             // nothing to draw

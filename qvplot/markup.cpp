@@ -8,22 +8,19 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/text.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace qvplot::detail {
 namespace {
-
-struct ControlSequence {
-  int kind;          // what the sequence does
-  const char* name;  // at most 9 characters
-  const char* code;  // 3 octal digits, "" when the kind needs none
-};
 
 // Kinds of control sequences.
 enum Kind {
@@ -50,34 +47,39 @@ enum Kind {
   k_verbatim = 22,
 };
 
+struct ControlSequence {
+  Kind kind;         // what the sequence does
+  const char* name;  // at most 9 characters
+  const char* code;  // 3 octal digits, "" when the kind needs none
+};
+
 // The order decides which row an abbreviation selects.
 const std::vector<ControlSequence> kTable = {
-    {4, "ci", ""},        {4, "fi", ""},         {5, "mf", ""},          {6, "bf", ""},
-    {7, "nf", ""},        {7, "up", ""},         {8, "it", ""},          {8, "sl", ""},
-    {9, "hs", ""},        {10, "vs", ""},        {11, "ps", ""},         {11, "9", ""},
-    {11, ",", ""},        {11, "!", ""},         {12, "ov", ""},         {15, "fn", ""},
-    {17, "fs", ""},       {18, "user", ""},      {19, "date", ""},       {20, "time", ""},
-    {21, "file", ""},     {22, "vt", ""},        {2, "dag", "210"},      {2, "ddag", "200"},
-    {2, "flq", "201"},    {2, "frq", "211"},     {2, "glqq", "214"},     {2, "grqq", "202"},
-    {2, "lqq", "202"},    {2, "rqq", "212"},     {2, "endash", "215"},   {2, "emdash", "205"},
-    {2, "bullet", "203"}, {16, "odot", "203"},   {2, "prime", "213"},    {2, "circ", "260"},
-    {2, "degree", "260"}, {2, "pm", "261"},      {3, "euro", "240"},     {2, "pounds", "243"},
-    {2, "Y", "245"},      {2, "yen", "245"},     {2, "florin", "240"},   {2, "P", "266"},
-    {2, "S", "247"},      {2, "x", "327"},       {2, "times", "327"},    {14, "cdot", "203"},
-    {3, "*", "052"},      {3, "Re", "302"},      {3, "Im", "301"},       {3, "sqrt", "326"},
-    {3, "sum", "345"},    {3, "int", "362"},     {3, "prod", "325"},     {3, "partial", "266"},
-    {3, "nabla", "321"},  {3, "infty", "245"},   {3, "approx", "273"},   {3, "neq", "271"},
-    {3, "leq", "243"},    {3, "geq", "263"},     {13, "ll", "074"},      {13, "gg", "076"},
-    {3, "alpha", "141"},  {3, "beta", "142"},    {3, "gamma", "147"},    {3, "delta", "144"},
-    {3, "epsilon", "145"}, {3, "zeta", "172"},   {3, "eta", "150"},      {3, "theta", "161"},
-    {3, "vartheta", "112"}, {3, "iota", "151"},  {3, "kappa", "153"},    {3, "lambda", "154"},
-    {3, "mu", "155"},     {3, "nu", "156"},      {3, "xi", "170"},       {3, "pi", "160"},
-    {3, "rho", "162"},    {3, "sigma", "163"},   {3, "varsigma", "126"}, {3, "tau", "164"},
-    {3, "upsilon", "165"}, {3, "phi", "146"},    {3, "varphi", "152"},   {3, "chi", "143"},
-    {3, "psi", "171"},    {3, "omega", "167"},   {3, "Gamma", "107"},    {3, "Delta", "104"},
-    {3, "Theta", "121"},  {3, "Lambda", "114"},  {3, "Xi", "130"},       {3, "Pi", "120"},
-    {3, "Sigma", "123"},  {3, "Upsilon", "241"}, {3, "Phi", "106"},      {3, "Psi", "131"},
-    {3, "Omega", "127"},
+    {k_index, "ci", ""}, {k_index, "fi", ""}, {k_medium, "mf", ""}, {k_bold, "bf", ""}, {k_upright, "nf", ""},
+    {k_upright, "up", ""}, {k_italic, "it", ""}, {k_italic, "sl", ""}, {k_hspace, "hs", ""}, {k_vspace, "vs", ""},
+    {k_space, "ps", ""}, {k_space, "9", ""}, {k_space, ",", ""}, {k_space, "!", ""}, {k_overprint, "ov", ""},
+    {k_fontname, "fn", ""}, {k_fontsize, "fs", ""}, {k_user, "user", ""}, {k_date, "date", ""}, {k_time, "time", ""},
+    {k_file, "file", ""}, {k_verbatim, "vt", ""}, {k_latin1, "dag", "210"}, {k_latin1, "ddag", "200"},
+    {k_latin1, "flq", "201"}, {k_latin1, "frq", "211"}, {k_latin1, "glqq", "214"}, {k_latin1, "grqq", "202"},
+    {k_latin1, "lqq", "202"}, {k_latin1, "rqq", "212"}, {k_latin1, "endash", "215"}, {k_latin1, "emdash", "205"},
+    {k_latin1, "bullet", "203"}, {k_odot, "odot", "203"}, {k_latin1, "prime", "213"}, {k_latin1, "circ", "260"},
+    {k_latin1, "degree", "260"}, {k_latin1, "pm", "261"}, {k_symbol, "euro", "240"}, {k_latin1, "pounds", "243"},
+    {k_latin1, "Y", "245"}, {k_latin1, "yen", "245"}, {k_latin1, "florin", "240"}, {k_latin1, "P", "266"},
+    {k_latin1, "S", "247"}, {k_latin1, "x", "327"}, {k_latin1, "times", "327"}, {k_cdot, "cdot", "203"},
+    {k_symbol, "*", "052"}, {k_symbol, "Re", "302"}, {k_symbol, "Im", "301"}, {k_symbol, "sqrt", "326"},
+    {k_symbol, "sum", "345"}, {k_symbol, "int", "362"}, {k_symbol, "prod", "325"}, {k_symbol, "partial", "266"},
+    {k_symbol, "nabla", "321"}, {k_symbol, "infty", "245"}, {k_symbol, "approx", "273"}, {k_symbol, "neq", "271"},
+    {k_symbol, "leq", "243"}, {k_symbol, "geq", "263"}, {k_doubled, "ll", "074"}, {k_doubled, "gg", "076"},
+    {k_symbol, "alpha", "141"}, {k_symbol, "beta", "142"}, {k_symbol, "gamma", "147"}, {k_symbol, "delta", "144"},
+    {k_symbol, "epsilon", "145"}, {k_symbol, "zeta", "172"}, {k_symbol, "eta", "150"}, {k_symbol, "theta", "161"},
+    {k_symbol, "vartheta", "112"}, {k_symbol, "iota", "151"}, {k_symbol, "kappa", "153"}, {k_symbol, "lambda", "154"},
+    {k_symbol, "mu", "155"}, {k_symbol, "nu", "156"}, {k_symbol, "xi", "170"}, {k_symbol, "pi", "160"},
+    {k_symbol, "rho", "162"}, {k_symbol, "sigma", "163"}, {k_symbol, "varsigma", "126"}, {k_symbol, "tau", "164"},
+    {k_symbol, "upsilon", "165"}, {k_symbol, "phi", "146"}, {k_symbol, "varphi", "152"}, {k_symbol, "chi", "143"},
+    {k_symbol, "psi", "171"}, {k_symbol, "omega", "167"}, {k_symbol, "Gamma", "107"}, {k_symbol, "Delta", "104"},
+    {k_symbol, "Theta", "121"}, {k_symbol, "Lambda", "114"}, {k_symbol, "Xi", "130"}, {k_symbol, "Pi", "120"},
+    {k_symbol, "Sigma", "123"}, {k_symbol, "Upsilon", "241"}, {k_symbol, "Phi", "106"}, {k_symbol, "Psi", "131"},
+    {k_symbol, "Omega", "127"},
 };
 
 struct Umlaut {
@@ -89,6 +91,11 @@ const Umlaut kUmlauts[] = {{"A", "304"}, {"O", "326"}, {"U", "334"}, {"a", "344"
                            {"I", "317"}, {"y", "377"}, {"<", "253"}, {">", "273"}};
 
 constexpr std::size_t kRunMax = 120;     // string content held before it is written
+
+// Font index of the Symbol font in the font table, taken by symbol characters.
+constexpr const char* symbol_font = "34";
+// A superscript rises by half the size of the level below, a subscript drops by 0.3 of it.
+constexpr double script_rise = 0.5, script_drop = 0.3;
 constexpr char kNone = ' ';
 constexpr char kOverprint = 'o', kPhantom = 'p', kRadical = 'r';
 
@@ -257,236 +264,255 @@ class Pass {
     return control(cs, p);
   }
 
+  // One control sequence, whose name ended before p: each kind is a member of its own.
   std::size_t control(const ControlSequence& cs, std::size_t p) {
-    auto& st = state();
-    const std::size_t n = text_.size();
-    const std::string_view rest = text_.substr(p);
-    const double size = size_pu();
     switch (cs.kind) {
-      case k_symbol: {
-        double f = 1.0;
-        std::size_t e = p;
-        while (e < n && (std::isdigit(static_cast<unsigned char>(text_[e])) || text_[e] == '.')) ++e;
-        if (e > p && !read_factor(text_.substr(p, e - p), f)) {
-          argument_error(cs);
-          f = 1.0;
-        }
-        ps_out({"GS 34", num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
-        if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
-          st.gmark[lv()] = kRadical;
-          ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
-        }
-        skip_blank(e);
-        return e;
-      }
-      case k_index: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        // A number beyond the int range (or not a number) is held at an end of that range,
-        // which the index checks then refuse.
-        constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-        const int k = static_cast<int>(std::isnan(v) ? lo : std::clamp(std::trunc(v), lo, hi));
-        if (cs.name[0] == 'c') {
-          set_color(std::nullopt, k, 1);
-        } else {
-          select_font(k, st.gfs[lv()]);
-          st.gfi[lv()] = k;
-        }
-        return p + static_cast<std::size_t>(j);
-      }
+      case k_symbol:
+        return symbol(cs, p);
+      case k_index:
+        return index_argument(cs, p);
       case k_medium:
       case k_bold:
       case k_upright:
-      case k_italic: {
-        const long long f = st.gfi[lv()];  // wide enough for any index a level may hold
-        long long g = 0;
-        if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
-        if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
-        if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
-        if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
-        if (g <= 32) {
-          st.gfi[lv()] = static_cast<int>(g);
-          select_font(static_cast<int>(g), st.gfs[lv()]);
-        }
-        skip_blank(p);
-        return p;
-      }
+      case k_italic:
+        return font_variant(cs, p);
       case k_hspace:
-      case k_vspace: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        if (cs.kind == k_hspace)
-          ps_out({num(v * st.gsf), "0. RM"});
-        else
-          ps_out({"0.", num(v * st.gsf), "RM"});
-        return p + static_cast<std::size_t>(j);
-      }
-      case k_space: {
-        const std::string_view name = cs.name;
-        if (name == "9") {
-          ps_out({"(9)P"});
-        } else if (name == ",") {
-          ps_out({".5 HS"});
-        } else if (name == "!") {
-          ps_out({"-.5 HS"});
-        } else {
-          const std::size_t b = text_.find('{', p);
-          if (b == std::string_view::npos) return p;  // no group follows: nothing to hide
-          st.gmark[lv()] = kPhantom;
-          op_ = "P";
-          return b;
-        }
-        return p;
-      }
-      case k_overprint: {
-        const std::size_t b = text_.find('{', p);
-        if (b == std::string_view::npos) return p;
-        st.gmark[lv()] = kOverprint;
-        return b;
-      }
-      case k_doubled: {
-        const std::string sign = std::string("(\\") + cs.code + ")" + show();
-        ps_out({sign, num(-0.4 * size), "0. RM" + sign});
-        skip_blank(p);
-        return p;
-      }
+      case k_vspace:
+        return move_point(cs, p);
+      case k_space:
+        return space(cs, p);
+      case k_overprint:
+        return overprint(p);
+      case k_doubled:
+        return doubled(cs, p);
       case k_cdot:
-        ps_out({"GS 0. " + num(0.15 * size) + " RM .7 FR (\\203)" + show() + " CX 0. GR M"});
-        skip_blank(p);
-        return p;
-      case k_fontname: {
-        int j = 0;
-        const std::string name = qvutil::c2u(qvutil::trim_right(trim_left(read_str(rest, j, 4))));
-        PsSetArgs set;
-        set.fontname = name;
-        set.size = st.gfs[lv()];
-        ps_set(set);
-        st.gfi[lv()] = st.cfi;
-        return p + static_cast<std::size_t>(j);
-      }
+        return cdot(p);
+      case k_fontname:
+        return font_name(p);
       case k_odot:
-        ps_out({"GS 9", num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
-        skip_blank(p);
-        return p;
-      case k_fontsize: {
-        int j = 0;
-        const double v = read_num(rest, j);
-        check_argument(cs);
-        st.gfs[lv()] = v;
-        select_font(st.gfi[lv()], v);
-        return p + static_cast<std::size_t>(j);
-      }
+        return odot(p);
+      case k_fontsize:
+        return font_size(cs, p);
       case k_user:
       case k_date:
       case k_time:
-      case k_file: {
-        std::string value;
-        if (cs.kind == k_user) {
-          value = qvutil::trim_right(st.user);
-        } else if (cs.kind == k_date) {
-          value = st.datizo.substr(0, 11);
-        } else if (cs.kind == k_time) {
-          value = st.datizo.size() > 13 ? st.datizo.substr(13, 8) : std::string();
-        } else {
-          std::string_view name = qvutil::trim_right(st.psfn);
-          if (name.substr(0, 2) == "./") name.remove_prefix(2);
-          value = std::string(name) + std::string(qvutil::trim_right(st.ext));
-        }
-        // One string as a rule; a value too long for one output line (a long file path)
-        // is shown as several, so that no string is cut open.
-        value = std::string(qvutil::trim_right(value));
-        std::string piece;
-        for (std::size_t k = 0; k <= value.size(); ++k) {
-          const std::string unit = k < value.size() ? escape_ps(std::string_view(value).substr(k, 1)) : "";
-          if (k == value.size() || piece.size() + unit.size() > kRunMax) {
-            ps_out({"(" + piece + ")" + show()});
-            piece.clear();
-            if (k == value.size()) break;
-          }
-          piece += unit;
-        }
-        skip_blank(p);
-        return p;
-      }
-      case k_verbatim: {
-        if (p >= n) return n;
-        const char delim = text_[p];
-        std::size_t e = text_.find(delim, p + 1);
-        if (e == std::string_view::npos) e = n;  // no closing delimiter: the rest is verbatim
-        verbatim(text_.substr(p + 1, e - p - 1));
-        return e < n ? e + 1 : n;
-      }
+      case k_file:
+        return document_value(cs, p);
+      case k_verbatim:
+        return verbatim_argument(p);
       default:
         return p;
     }
   }
 
-  static std::string trim_left(std::string_view s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+  // A character of the Symbol font, optionally scaled by a factor; a radical keeps its bar start.
+  std::size_t symbol(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::size_t n = text_.size();
+    const double size = size_pu();
+    double f = 1.0;
+    std::size_t e = p;
+    while (e < n && (std::isdigit(static_cast<unsigned char>(text_[e])) || text_[e] == '.')) ++e;
+    if (e > p && !read_factor(text_.substr(p, e - p), f)) {
+      argument_error(cs);
+      f = 1.0;
+    }
+    ps_out(
+        {std::string("GS ") + symbol_font, size_num(size * f), std::string("SF(\\") + cs.code + ")" + show() + " GM"});
+    if (std::string_view(cs.name) == "sqrt" && op_ != "P") {
+      st.gmark[lv()] = kRadical;
+      ps_out({"/sr" + inum(lv()), "CP", num(size), "3 array astore BD"});  // named by its mark's slot
+    }
+    skip_blank(e);
+    return e;
   }
+
+  // ci, fi: a colour or font index.
+  std::size_t index_argument(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    // A number beyond the int range (or not a number) is held at an end of that range,
+    // which the index checks then refuse.
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const int k = static_cast<int>(std::isnan(v) ? lo : std::clamp(std::trunc(v), lo, hi));
+    if (cs.name[0] == 'c') {
+      set_color(std::nullopt, k, 1);
+    } else {
+      select_font(k, st.gfs[lv()]);
+      st.gfi[lv()] = k;
+    }
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // mf, bf, nf, up, it, sl: the same family in another weight or slant.
+  std::size_t font_variant(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const long long f = st.gfi[lv()];  // wide enough for any index a level may hold
+    long long g = 0;
+    if (cs.kind == k_medium) g = ((f - 1) / 2) * 2 + 1;
+    if (cs.kind == k_bold) g = ((f - 1) / 2 + 1) * 2;
+    if (cs.kind == k_upright) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 1;
+    if (cs.kind == k_italic) g = ((f - 1) % 2) + ((f - 1) / 4) * 4 + 3;
+    if (g <= 32) {
+      st.gfi[lv()] = static_cast<int>(g);
+      select_font(static_cast<int>(g), st.gfs[lv()]);
+    }
+    skip_blank(p);
+    return p;
+  }
+
+  // hs, vs: a horizontal or vertical move of the current point.
+  std::size_t move_point(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    if (cs.kind == k_hspace)
+      ps_out({num(v * st.gsf), "0. RM"});
+    else
+      ps_out({"0.", num(v * st.gsf), "RM"});
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // ps hides the group that follows; 9, "," and "!" are spaces.
+  std::size_t space(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view name = cs.name;
+    if (name == "9") {
+      ps_out({"(9)P"});
+    } else if (name == ",") {
+      ps_out({".5 HS"});
+    } else if (name == "!") {
+      ps_out({"-.5 HS"});
+    } else {
+      const std::size_t b = text_.find('{', p);
+      if (b == std::string_view::npos) return p;  // no group follows: nothing to hide
+      st.gmark[lv()] = kPhantom;
+      op_ = "P";
+      return b;
+    }
+    return p;
+  }
+
+  // ov: the group that follows is written over the character before it.
+  std::size_t overprint(std::size_t p) {
+    auto& st = state();
+    const std::size_t b = text_.find('{', p);
+    if (b == std::string_view::npos) return p;
+    st.gmark[lv()] = kOverprint;
+    return b;
+  }
+
+  // ll, gg: a doubled character pushed together.
+  std::size_t doubled(const ControlSequence& cs, std::size_t p) {
+    const double size = size_pu();
+    const std::string sign = std::string("(\\") + cs.code + ")" + show();
+    ps_out({sign, num(-0.4 * size), "0. RM" + sign});
+    skip_blank(p);
+    return p;
+  }
+
+  // cdot: a raised, smaller bullet.
+  std::size_t cdot(std::size_t p) {
+    const double size = size_pu();
+    ps_out({"GS 0. " + num(0.15 * size) + " RM .7 FR (\\203)" + show() + " CX 0. GR M"});
+    skip_blank(p);
+    return p;
+  }
+
+  // fn: a font by its abbreviation.
+  std::size_t font_name(std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const std::string name = qvutil::c2u(qvutil::trim_right(trim_left(read_str(rest, j, 4))));
+    PsSetArgs set;
+    set.fontname = name;
+    set.size = st.gfs[lv()];
+    ps_set(set);
+    st.gfi[lv()] = st.cfi;
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // odot: a circle with a bullet in it.
+  std::size_t odot(std::size_t p) {
+    const double size = size_pu();
+    ps_out({"GS 9", size_num(size), "SF GS", num(0.25 * size), "0. RM(\\203)" + show(), "GR(O)" + show() + " GM"});
+    skip_blank(p);
+    return p;
+  }
+
+  // fs: a font size.
+  std::size_t font_size(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    const std::string_view rest = text_.substr(p);
+    int j = 0;
+    const double v = read_num(rest, j);
+    check_argument(cs);
+    st.gfs[lv()] = v;
+    select_font(st.gfi[lv()], v);
+    return p + static_cast<std::size_t>(j);
+  }
+
+  // user, date, time, file: a value of the document, shown as strings of at most one line.
+  std::size_t document_value(const ControlSequence& cs, std::size_t p) {
+    auto& st = state();
+    std::string value;
+    if (cs.kind == k_user) {
+      value = qvutil::trim_right(st.user);
+    } else if (cs.kind == k_date) {
+      value = st.datizo.substr(0, 11);
+    } else if (cs.kind == k_time) {
+      value = st.datizo.size() > 13 ? st.datizo.substr(13, 8) : std::string();
+    } else {
+      std::string_view name = qvutil::trim_right(st.psfn);
+      if (name.substr(0, 2) == "./") name.remove_prefix(2);
+      value = std::string(name) + std::string(qvutil::trim_right(st.ext));
+    }
+    // One string as a rule; a value too long for one output line (a long file path)
+    // is shown as several, so that no string is cut open.
+    value = std::string(qvutil::trim_right(value));
+    std::string piece;
+    for (std::size_t k = 0; k <= value.size(); ++k) {
+      const std::string unit = k < value.size() ? escape_ps(std::string_view(value).substr(k, 1)) : "";
+      if (k == value.size() || piece.size() + unit.size() > kRunMax) {
+        ps_out({"(" + piece + ")" + show()});
+        piece.clear();
+        if (k == value.size()) break;
+      }
+      piece += unit;
+    }
+    skip_blank(p);
+    return p;
+  }
+
+  // vt: text between two delimiters, shown as it stands.
+  std::size_t verbatim_argument(std::size_t p) {
+    const std::size_t n = text_.size();
+    if (p >= n) return n;
+    const char delim = text_[p];
+    std::size_t e = text_.find(delim, p + 1);
+    if (e == std::string_view::npos) e = n;  // no closing delimiter: the rest is verbatim
+    verbatim(text_.substr(p + 1, e - p - 1));
+    return e < n ? e + 1 : n;
+  }
+
 
   // A size factor of digits and points: exactly one point at most and at least one digit.
   static bool read_factor(std::string_view s, double& f) {
     if (std::count(s.begin(), s.end(), '.') > 1 || s.find_first_of("0123456789") == std::string_view::npos)
       return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return parse_whole(s, f);
   }
 
   // Verbatim text keeps its bytes; it is added in units that keep every written string
-  // well formed: an escape with what it escapes, a balanced parenthesised stretch as a whole,
-  // and a parenthesis without partner escaped.
+  // well formed (the package's minimal escaping).
   void verbatim(std::string_view v) {
-    std::size_t i = 0;
-    while (i < v.size()) {
-      const char c = v[i];
-      if (c == '\\') {
-        if (i + 1 >= v.size()) {
-          add("\\\\");
-          ++i;
-        } else {
-          std::size_t e = i + 2;
-          if (is_octal(v[i + 1]))
-            while (e < v.size() && e < i + 4 && is_octal(v[e])) ++e;
-          add(std::string(v.substr(i, e - i)));
-          i = e;
-        }
-      } else if (c == '(') {
-        const std::size_t e = balanced_end(v, i);
-        if (e == std::string_view::npos || e - i + 1 > kRunMax) {
-          add("\\(");
-          ++i;
-        } else {
-          add(std::string(v.substr(i, e - i + 1)));
-          i = e + 1;
-        }
-      } else if (c == ')') {
-        add("\\)");
-        ++i;
-      } else {
-        add(std::string(1, c));
-        ++i;
-      }
-    }
-  }
-
-  // Position of the parenthesis that closes the one at b, as PostScript reads a string.
-  static std::size_t balanced_end(std::string_view v, std::size_t b) {
-    int depth = 0;
-    for (std::size_t i = b; i < v.size(); ++i) {
-      if (v[i] == '\\') {
-        if (i + 1 >= v.size()) return std::string_view::npos;  // would escape the string's end
-        ++i;
-      } else if (v[i] == '(') {
-        ++depth;
-      } else if (v[i] == ')' && --depth == 0) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
+    string_units(v, kRunMax, [this](std::string_view piece) { add(std::string(piece)); });
   }
 
   void open_group() {
@@ -537,7 +563,7 @@ class Pass {
     const int below = lv();
     ++st.glevel;
     const int here = lv();
-    const double shift = (sign == '^' ? 0.5 : -0.3) * st.gfs[below] * st.gsf;
+    const double shift = (sign == '^' ? script_rise : -script_drop) * st.gfs[below] * st.gsf;
     const std::string ssrf = num(st.ssrf, "S*4");
     if (st.gscript[here] == kNone) {
       ps_out({sign == '^' ? "GS/x_" : "GS/x^", "CX def", ssrf, "FR 0.", num(shift), "RM"});
@@ -581,9 +607,10 @@ class Pass {
 };
 
 void Pass::argument_error(const ControlSequence& cs) const {
-  ps_msg(3, std::string("Occured while reading the argument of the control sequence \\") + cs.name +
+  detail::fatal(std::string("Occured while reading the argument of the control sequence \\") + cs.name +
                 " in text string\\\\" + std::string(text_));
-  // Only reached while messages are suppressed (a repeated pass): the pass goes on with what it read.
+  // Returns only while messages are suppressed (the repeated pass, whose first run already
+  // stopped here): the pass goes on with what it read, so that its groups stay balanced.
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The package's message front end, its exit routine and its number texts.
 #include <cstdlib>
 
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvutil/qvutil.hpp"
@@ -26,6 +27,10 @@ void ps_msg(int kind, std::string_view text, std::optional<int> unit, std::optio
 }
 
 void exitsr() { ps_exit(); }
+
+namespace detail {
+void fatal(std::string_view text) { ps_msg(3, text); }
+}  // namespace detail
 
 std::string r2c(double x, std::optional<std::string_view> fmt) {
   auto& s = detail::state();

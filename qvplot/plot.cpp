@@ -12,7 +12,11 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -20,63 +24,6 @@
 #include "qvutil/qvutil.hpp"
 
 namespace qvplot {
-
-namespace detail {
-
-AutoRange defax(std::span<const double> v) {
-  // Smallest and largest value; values that are not finite numbers take no part.
-  double a = HUGE_VAL, b = -HUGE_VAL;
-  for (double x : v)
-    if (std::isfinite(x)) a = std::min(a, x), b = std::max(b, x);
-  if (a > b) a = b = 0.0;
-  const double N = static_cast<double>(v.size());
-  const double g = std::max(std::sqrt(std::fabs(a * b)), 0.1 * std::fabs(b));
-  double c = 0;
-  for (double x : v)
-    if (x < g) ++c;
-
-  AutoRange r;
-  if (a > 0 && b > 0 && 0.2 * b > g && c > 0.3 * N && N - c > 0.1 * N) {
-    // 1, 2 or 5 times a power of ten at or below the smallest, at or above the largest.
-    r.log = 1;
-    double l = std::log10(a);
-    r.beg = std::pow(10.0, std::floor(l + std::fabs(l) * 1e-5));
-    if (a / r.beg >= 5) {
-      r.beg *= 5;
-    } else if (a / r.beg >= 2) {
-      r.beg *= 2;
-    }
-    l = std::log10(b);
-    r.end = std::pow(10.0, std::ceil(l - std::fabs(l) * 1e-5));
-    if (b / r.end < 0.2) {
-      r.end *= 0.2;
-    } else if (b / r.end < 0.5) {
-      r.end *= 0.5;
-    }
-    return r;
-  }
-  // Linear: whole multiples of a power of ten around the values.
-  const double t = std::min(0.5 * (std::fabs(a) + std::fabs(b)), std::fabs(b - a));
-  const double big = std::max(std::fabs(a), std::fabs(b));
-  if (big > 0) {
-    double e = std::log10(big) - 3;
-    if (t > 0) e = std::max(std::log10(t) - 0.7, e);
-    const double p = std::pow(10.0, std::floor(e));
-    r.beg = std::floor(a / p + 1e-5) * p;
-    r.end = std::ceil(b / p - 1e-5) * p;
-  }
-  // Values that are all equal (or all zero) get a range of one power of ten to
-  // either side of the value, so that the frame has a scale.
-  if (!(r.end > r.beg)) {
-    const double mid = 0.5 * (a + b);
-    const double p = mid != 0 ? std::pow(10.0, std::floor(std::log10(std::fabs(mid)))) : 1.0;
-    r.beg = mid - p;
-    r.end = mid + p;
-  }
-  return r;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -90,10 +37,7 @@ std::string count_text(long long n) {
   return std::string(buf, r.ptr);
 }
 
-[[noreturn]] void no_memory() {
-  ps_msg(3, "Allocation of the work arrays of the curve plot failed!");
-  std::abort();  // not reached: a fatal message ends the process
-}
+void no_memory() { detail::fatal("Allocation of the work arrays of the curve plot failed!"); }
 
 // Second derivatives M(1..m) of a natural cubic spline through row P (unit spacing
 // of the point index); u is the work row of the forward sweep.
@@ -114,183 +58,182 @@ void spline_row(const std::vector<double>& P, std::vector<double>& M, std::vecto
   }
 }
 
-}  // namespace
+// A curve under construction: its points in drawing order (columns 0 to N + 1, paper units
+// relative to the origin), the relative moves 1 to T (index 0 unused) and the origin, mm from
+// the frame's lower left corner.
+struct Curve {
+  std::vector<double> px, py;
+  std::vector<double> mx, my;
+  double X = 0.0, Y = 0.0;
+};
 
-void ps_plot(int n, int np, const PsPlotArgs& a) {
-  if (detail::frame_skipped(n)) return;
-  qvutil::TraceScope trace("PS_PLOT");
+// A value of the call that is not finite refuses the whole call.
+bool refused_values(int np, const PsPlotArgs& a) {
+  const std::size_t used = static_cast<std::size_t>(np < 0 ? -static_cast<long long>(np) : np);
+  const bool pairs = !a.xy.empty();  // the points, when given, are used instead of xv and yv
+  detail::FiniteCheck check;
+  check("x0", a.x0)("y0", a.y0)("dx", a.dx)("dy", a.dy)("lw", a.lw)("miter", a.miter);
+  check("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("size", a.size)("slw", a.slw);
+  if (pairs) check("xy", a.xy, used);
+  else check("xv", a.xv, used)("yv", a.yv, used);
+  return check.refused();
+}
+
+// The N points in drawing order, a frame from the data when frame n is not set up, the origin,
+// and the points in paper units relative to it. False when the curve cannot be drawn.
+bool place_points(int n, int np, long long N, const PsPlotArgs& a, Curve& c) {
   auto& s = detail::state();
-  const long long N = np < 0 ? -static_cast<long long>(np) : np;
+  // Points, in the order in which they are drawn.
+  const bool from_xy = !a.xy.empty();
+  if (!from_xy && (a.xv.empty() || a.yv.empty())) {
+    detail::fatal("Array of points to be plotted missing!");
+    return false;
+  }
+  const std::size_t given = from_xy ? a.xy.size() : std::min(a.xv.size(), a.yv.size());
+  if (given < static_cast<unsigned long long>(N)) {
+    detail::fatal("Array of points to be plotted holds fewer than " + count_text(N) + " points!");
+    return false;
+  }
+  try {
+    c.px.resize(static_cast<std::size_t>(N) + 2);
+    c.py.resize(static_cast<std::size_t>(N) + 2);
+  } catch (const std::exception&) {
+    no_memory();
+    return false;
+  }
+  for (long long j = 1; j <= N; ++j) {
+    auto in = static_cast<std::size_t>(np >= 1 ? j - 1 : N - j);
+    auto k = static_cast<std::size_t>(j);
+    c.px[k] = from_xy ? a.xy[in][0] : a.xv[in];
+    c.py[k] = from_xy ? a.xy[in][1] : a.yv[in];
+  }
 
-  const bool closed = a.closed && *a.closed != 0;
-  const int sp = std::max(a.nsp.value_or(0), 0);
-  const bool symbols = a.symbol && a.symbol->find_first_not_of(' ') != std::string::npos;
-  // Moves written: a closed curve's last move, back to point 1, is left to the closing.
-  const long long T = N < 1 ? 0 : closed ? N * (sp + 1LL) - 1 : (N - 1) * (sp + 1LL);
+  // A frame not yet set up: frame and axes from the data.
+  if (!detail::frame_set_up(n)) {
+    ps_msg(1, "A frame #" + detail::inum(n) + " has not yet been set up!  It will be generated automatically.");
+    auto rx = detail::defax(std::span<const double>(c.px).subspan(1, static_cast<std::size_t>(N)));
+    auto ry = detail::defax(std::span<const double>(c.py).subspan(1, static_cast<std::size_t>(N)));
+    ps_frame(n, rx.beg, ry.beg, rx.end, ry.end, {.logx = rx.log, .logy = ry.log});
+    ps_axis({.n = n, .axes = "XxYy"});
+    // A frame that its set-up refused has no scale; ps_frame has said so.
+    if (!detail::frame_set_up(n) || s.fr(n).clip < 0) return false;
+  }
 
-  std::vector<double> px, py;          // points in drawing order, columns 0 to N + 1
-  std::vector<double> mx, my;          // relative moves 1 to T (index 0 unused)
-  double X = 0.0, Y = 0.0;             // origin of the curve, mm from the frame's lower left corner
-
-  if (N >= 1) {
-    // Points, in the order in which they are drawn.
-    const bool from_xy = !a.xy.empty();
-    if (!from_xy && (a.xv.empty() || a.yv.empty())) {
-      ps_msg(3, "Array of points to be plotted missing!");
-      return;
-    }
-    const std::size_t given = from_xy ? a.xy.size() : std::min(a.xv.size(), a.yv.size());
-    if (given < static_cast<unsigned long long>(N)) {
-      ps_msg(3, "Array of points to be plotted holds fewer than " + count_text(N) + " points!");
-      return;
-    }
-    try {
-      px.resize(static_cast<std::size_t>(N) + 2);
-      py.resize(static_cast<std::size_t>(N) + 2);
-    } catch (const std::exception&) {
-      no_memory();
-    }
+  // Origin, and the points in paper units relative to it.
+  const frame_rec& f = s.fr(n);
+  const bool xlin = f.xlin == 1, ylin = f.ylin == 1;
+  const double xo = a.x0.value_or(xlin ? 0.0 : 1.0);
+  const double yo = a.y0.value_or(ylin ? 0.0 : 1.0);
+  if (!xlin && !(xo >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (x0 = " + detail::num(xo) + ")");
+    return false;
+  }
+  if (!ylin && !(yo >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (y0 = " + detail::num(yo) + ")");
+    return false;
+  }
+  c.X = u2p(n, xo) / s.gsf + a.dx.value_or(0.0);
+  c.Y = u2p(n, std::nullopt, yo) / s.gsf + a.dy.value_or(0.0);
+  auto to_log = [&](std::vector<double>& v, const char* message) {
+    bool bad = false;
     for (long long j = 1; j <= N; ++j) {
-      auto in = static_cast<std::size_t>(np >= 1 ? j - 1 : N - j);
-      auto k = static_cast<std::size_t>(j);
-      px[k] = from_xy ? a.xy[in][0] : a.xv[in];
-      py[k] = from_xy ? a.xy[in][1] : a.yv[in];
+      double& x = v[static_cast<std::size_t>(j)];
+      if (!(x >= detail::smallest_log_value)) bad = true;
+      x = std::log10(x > detail::tiny ? x : detail::tiny);
     }
+    if (bad) ps_msg(2, message);
+  };
+  if (!xlin) to_log(c.px, "Non-positive X value in log scale!");
+  if (!ylin) to_log(c.py, "Non-positive Y value in log scale!");
+  for (long long j = 1; j <= N; ++j) {
+    c.px[static_cast<std::size_t>(j)] *= f.xsc;
+    c.py[static_cast<std::size_t>(j)] *= f.ysc;
+  }
+  c.px[0] = c.px[static_cast<std::size_t>(N)], c.py[0] = c.py[static_cast<std::size_t>(N)];
+  c.px[static_cast<std::size_t>(N) + 1] = c.px[1], c.py[static_cast<std::size_t>(N) + 1] = c.py[1];
 
-    // A frame not yet set up: frame and axes from the data.
-    if (n > s.nfr || !s.fr.allocated() || s.fr(n).notset == 1) {
-      ps_msg(1, "A frame #" + detail::inum(n) + " has not yet been set up!  It will be generated automatically.");
-      auto rx = detail::defax(std::span<const double>(px).subspan(1, static_cast<std::size_t>(N)));
-      auto ry = detail::defax(std::span<const double>(py).subspan(1, static_cast<std::size_t>(N)));
-      ps_frame(n, rx.beg, ry.beg, rx.end, ry.end, {.logx = rx.log, .logy = ry.log});
-      ps_axis({.n = n, .axes = "XxYy"});
-      // A frame that its set-up refused has no scale; ps_frame has said so.
-      if (n > s.nfr || !s.fr.allocated() || s.fr(n).clip < 0 || s.fr(n).notset == 1) return;
-    }
+  return true;
+}
 
-    // Origin, and the points in paper units relative to it.
-    const frame_rec& f = s.fr(n);
-    const bool xlin = f.xlin == 1, ylin = f.ylin == 1;
-    const double xo = a.x0.value_or(xlin ? 0.0 : 1.0);
-    const double yo = a.y0.value_or(ylin ? 0.0 : 1.0);
-    if (!xlin && !(xo >= 1e-32))
-      ps_msg(3, "With log scale user coordinates must be positive! (x0 = " + detail::num(xo) + ")");
-    if (!ylin && !(yo >= 1e-32))
-      ps_msg(3, "With log scale user coordinates must be positive! (y0 = " + detail::num(yo) + ")");
-    X = u2p(n, xo) / s.gsf + a.dx.value_or(0.0);
-    Y = u2p(n, std::nullopt, yo) / s.gsf + a.dy.value_or(0.0);
-    auto to_log = [&](std::vector<double>& v, const char* message) {
-      bool bad = false;
-      for (long long j = 1; j <= N; ++j) {
-        double& x = v[static_cast<std::size_t>(j)];
-        if (!(x >= 2.2250738585072014e-307)) bad = true;
-        x = std::log10(x > 1e-32 ? x : 1e-32);
-      }
-      if (bad) ps_msg(2, message);
-    };
-    if (!xlin) to_log(px, "Non-positive X value in log scale!");
-    if (!ylin) to_log(py, "Non-positive Y value in log scale!");
-    for (long long j = 1; j <= N; ++j) {
-      px[static_cast<std::size_t>(j)] *= f.xsc;
-      py[static_cast<std::size_t>(j)] *= f.ysc;
-    }
-    px[0] = px[static_cast<std::size_t>(N)], py[0] = py[static_cast<std::size_t>(N)];
-    px[static_cast<std::size_t>(N) + 1] = px[1], py[static_cast<std::size_t>(N) + 1] = py[1];
-
-    // Smoothing spline and the relative moves between consecutive curve points.
-    const int m = static_cast<int>(closed ? N + 1 : N);
-    std::vector<double> Mx, My, u;
-    try {
-      if (sp > 0) {
-        Mx.assign(static_cast<std::size_t>(m) + 2, 0.0);
-        My.assign(static_cast<std::size_t>(m) + 2, 0.0);
-        u.assign(static_cast<std::size_t>(m) + 2, 0.0);
-      }
-      mx.resize(static_cast<std::size_t>((m - 1) * (sp + 1LL)) + 1);
-      my.resize(mx.size());
-    } catch (const std::exception&) {
-      no_memory();
-    }
+// The smoothing spline (sp points per segment) and the relative moves between consecutive
+// curve points. False after a fatal message.
+bool curve_moves(long long N, int sp, bool closed, Curve& c) {
+  // Smoothing spline and the relative moves between consecutive curve points.
+  const int m = static_cast<int>(closed ? N + 1 : N);
+  std::vector<double> Mx, My, u;
+  try {
     if (sp > 0) {
-      spline_row(px, Mx, u, m, closed);
-      spline_row(py, My, u, m, closed);
-      Mx[static_cast<std::size_t>(m)] = Mx[1];
-      My[static_cast<std::size_t>(m)] = My[1];
+      Mx.assign(static_cast<std::size_t>(m) + 2, 0.0);
+      My.assign(static_cast<std::size_t>(m) + 2, 0.0);
+      u.assign(static_cast<std::size_t>(m) + 2, 0.0);
     }
-    double cx = px[1], cy = py[1], t = 1.0;
-    const double h = 1.0 / (sp + 1);
-    std::size_t k = 0;
-    for (int g = 2; g <= m; ++g) {
-      for (int r = 0; r < sp; ++r) {
-        t += h;
-        auto j = static_cast<std::size_t>(g - 1);  // floor(t): t stays within the segment
-        double bb = t - static_cast<double>(j), aa = 1.0 - bb;
-        double ca = aa * aa * aa - aa, cb = bb * bb * bb - bb;
-        double qx = (Mx[j + 1] * cb + Mx[j] * ca) / 6.0 + px[j] * aa + px[j + 1] * bb;
-        double qy = (My[j + 1] * cb + My[j] * ca) / 6.0 + py[j] * aa + py[j + 1] * bb;
-        ++k;
-        mx[k] = qx - cx, my[k] = qy - cy;
-        cx = qx, cy = qy;
-      }
-      auto gg = static_cast<std::size_t>(g);
+    c.mx.resize(static_cast<std::size_t>((m - 1) * (sp + 1LL)) + 1);
+    c.my.resize(c.mx.size());
+  } catch (const std::exception&) {
+    no_memory();
+    return false;
+  }
+  if (sp > 0) {
+    spline_row(c.px, Mx, u, m, closed);
+    spline_row(c.py, My, u, m, closed);
+    Mx[static_cast<std::size_t>(m)] = Mx[1];
+    My[static_cast<std::size_t>(m)] = My[1];
+  }
+  double cx = c.px[1], cy = c.py[1], t = 1.0;
+  const double h = 1.0 / (sp + 1);
+  std::size_t k = 0;
+  for (int g = 2; g <= m; ++g) {
+    for (int r = 0; r < sp; ++r) {
+      t += h;
+      auto j = static_cast<std::size_t>(g - 1);  // floor(t): t stays within the segment
+      double bb = t - static_cast<double>(j), aa = 1.0 - bb;
+      double ca = aa * aa * aa - aa, cb = bb * bb * bb - bb;
+      double qx = (Mx[j + 1] * cb + Mx[j] * ca) / 6.0 + c.px[j] * aa + c.px[j + 1] * bb;
+      double qy = (My[j + 1] * cb + My[j] * ca) / 6.0 + c.py[j] * aa + c.py[j + 1] * bb;
       ++k;
-      mx[k] = px[gg] - cx, my[k] = py[gg] - cy;
-      cx = px[gg], cy = py[gg];
-      t = g;
+      c.mx[k] = qx - cx, c.my[k] = qy - cy;
+      cx = qx, cy = qy;
     }
+    auto gg = static_cast<std::size_t>(g);
+    ++k;
+    c.mx[k] = c.px[gg] - cx, c.my[k] = c.py[gg] - cy;
+    cx = c.px[gg], cy = c.py[gg];
+    t = g;
   }
+  return true;
+}
 
-  // Path mode and placement.
-  std::string mtext = "be";
-  if (a.mode) {
-    char c0 = a.mode->empty() ? ' ' : (*a.mode)[0];
-    mtext = c0 == 's' ? "b " : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c0)))) + " ";
-  }
-  const bool begins = mtext.find_first_of("bB") != std::string::npos;
-  const bool ends = mtext.find_first_of("eE") != std::string::npos;
-  if (a.mode && s.noa > 0) {
-    ps_out({detail::inum(s.noa), "AC"});
-    s.noa = 0;
-  }
-  if (begins) {
-    ps_out({"NP"});
-    s.scfi = s.cfi, s.scfs = s.cfs, s.sclw = s.clw;
-  }
-  if (N >= 1) {
-    xf(n, {.xl = X, .yb = Y, .angle = a.angle, .shear = a.shear, .clip = a.clip, .sx = a.sx, .sy = a.sy,
-           .mode = mtext});
-    ps_out({qvutil::trim_right(s.tross)});
-    ps_out({detail::num(px[1]), detail::num(py[1]), "M"});
+// The path-mode letters of the call: "be" (a complete figure) without a letter, "b " for s.
+std::string mode_text(const PsPlotArgs& a) {
+  if (!a.mode) return "be";
+  char c0 = a.mode->empty() ? ' ' : (*a.mode)[0];
+  return c0 == 's' ? "b " : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c0)))) + " ";
+}
+
+// The symbol drawn at every point instead of a line; returns the operator of the move blocks.
+std::string set_up_symbol(const PsPlotArgs& a) {
+  auto& s = detail::state();
+  s.cfi = a.sfont.value_or(35);
+  ps_set({.color = a.color, .font = s.cfi, .fontname = a.fontname, .size = a.size, .lw = a.slw});
+  std::string cmd;
+  if (a.fill) {
+    cmd = detail::inum(set_color(std::nullopt, a.fill)) + " OF";
+  } else if (a.slw || a.pattern) {
+    cmd = "OS";
   } else {
-    // No points: a begin letter still writes the openings (clip, connected figure), so that
-    // a later end letter finds them; only a frame that is set up can be clipped to.
-    if (begins) {
-      const bool set_up = n <= s.nfr && s.fr.allocated() && s.fr(n).notset != 1;
-      xf(n, {.clip = set_up ? a.clip : std::optional<int>(0), .mode = mtext});
-    }
-    s.retross.clear();
+    cmd = "S";
   }
+  std::string shown = "(";
+  shown += detail::escaped_string(qvutil::trim_right(*a.symbol));
+  shown += "){" + cmd + "}" + detail::num(s.cfs);
+  ps_out({shown});
+  ps_out({"CS 0. 0. 1 PC"});
+  return "PC";
+}
 
-  // Symbols: the symbol text centred on every point instead of a line.
-  std::string block_cmd = "PL";
-  if (symbols && N >= 1) {
-    s.cfi = a.sfont.value_or(35);
-    ps_set({.color = a.color, .font = s.cfi, .fontname = a.fontname, .size = a.size, .lw = a.slw});
-    std::string cmd;
-    if (a.fill) {
-      cmd = detail::inum(set_color(std::nullopt, a.fill)) + " OF";
-    } else if (a.slw || a.pattern) {
-      cmd = "OS";
-    } else {
-      cmd = "S";
-    }
-    ps_out({"(" + std::string(qvutil::trim_right(*a.symbol)) + "){" + cmd + "}" + detail::num(s.cfs)});
-    ps_out({"CS 0. 0. 1 PC"});
-    block_cmd = "PC";
-  }
-
-  // The moves in blocks of at most 100, each written backwards in pieces of up to
-  // four moves, so that the operators take them from the first to the last.
+// The moves 1 to T in blocks of at most 100, each written backwards in pieces of up to four
+// moves, so that the operators take them from the first to the last.
+void write_moves(const Curve& c, long long T, const std::string& block_cmd) {
   std::string piece, move;
   for (long long first = 1; first <= T; first += block_max) {
     const long long last = std::min(first + block_max - 1, T);
@@ -298,9 +241,9 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
       piece.clear();
       for (long long j = top; j > top - piece_moves && j >= first; --j) {
         move.assign(1, ' ');
-        move += detail::num(mx[static_cast<std::size_t>(j)]);
+        move += detail::num(c.mx[static_cast<std::size_t>(j)]);
         move += ' ';
-        move += detail::num(my[static_cast<std::size_t>(j)]);
+        move += detail::num(c.my[static_cast<std::size_t>(j)]);
         // A piece never cuts a move: an overlong one goes out before the move.
         if (!piece.empty() && piece.size() + move.size() > piece_max) {
           ps_out({piece});
@@ -312,28 +255,69 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
     }
     ps_out({detail::inum(static_cast<int>(last - first + 1)), block_cmd});
   }
-  std::vector<double>().swap(mx);
-  std::vector<double>().swap(my);
+}
 
-  // Closing, fill and stroke of a curve.
-  if (!symbols) {
-    if (closed) ps_out({"CL"});
-    if (a.fill) {
-      ps_out({"GS"});
-      set_color(std::nullopt, a.fill, 1);
-      ps_out({"FI"});
-    }
-    if ((ends && !a.fill) || a.color || a.lw || a.pattern || a.cap || a.join || a.miter) {
-      ps_set({.color = a.color, .lw = a.lw, .pattern = a.pattern, .cap = a.cap, .join = a.join, .miter = a.miter});
-      ps_out({ends ? "ST" : "MS"});
-    }
+// Closing, fill and stroke of a curve.
+void stroke_curve(const PsPlotArgs& a, bool closed, bool ends) {
+  if (closed) ps_out({"CL"});
+  if (a.fill) {
+    ps_out({"GS"});
+    set_color(std::nullopt, a.fill, 1);
+    ps_out({"FI"});
   }
+  if ((ends && !a.fill) || a.color || a.lw || a.pattern || a.cap || a.join || a.miter) {
+    ps_set({.color = a.color, .lw = a.lw, .pattern = a.pattern, .cap = a.cap, .join = a.join, .miter = a.miter});
+    ps_out({ends ? "ST" : "MS"});
+  }
+}
+
+}  // namespace
+
+void ps_plot(int n, int np, const PsPlotArgs& a) {
+  if (detail::frame_skipped(n)) return;
+  qvutil::TraceScope trace("PS_PLOT");
+  if (refused_values(np, a)) return;
+  auto& s = detail::state();
+  const long long N = np < 0 ? -static_cast<long long>(np) : np;
+
+  const bool closed = a.closed && *a.closed != 0;
+  const int sp = std::max(a.nsp.value_or(0), 0);
+  const bool symbols = a.symbol && a.symbol->find_first_not_of(' ') != std::string::npos;
+  // Moves written: a closed curve's last move, back to point 1, is left to the closing.
+  const long long T = N < 1 ? 0 : closed ? N * (sp + 1LL) - 1 : (N - 1) * (sp + 1LL);
+
+  Curve c;
+  if (N >= 1 && (!place_points(n, np, N, a, c) || !curve_moves(N, sp, closed, c))) return;
+
+  // Path mode and placement.
+  const std::string mtext = mode_text(a);
+  const bool begins = mtext.find_first_of("bB") != std::string::npos;
+  const bool ends = mtext.find_first_of("eE") != std::string::npos;
+  detail::open_figure_path(a.mode.has_value(), begins);
+  if (N >= 1) {
+    xf(n, {.xl = c.X, .yb = c.Y, .angle = a.angle, .shear = a.shear, .clip = a.clip, .sx = a.sx, .sy = a.sy,
+           .mode = mtext});
+    ps_out({qvutil::trim_right(s.tross)});
+    ps_out({detail::num(c.px[1]), detail::num(c.py[1]), "M"});
+  } else {
+    // No points: a begin letter still writes the openings (clip, connected figure), so that
+    // a later end letter finds them; only a frame that is set up can be clipped to.
+    if (begins) {
+      const bool set_up = detail::frame_set_up(n);
+      xf(n, {.clip = set_up ? a.clip : std::optional<int>(0), .mode = mtext});
+    }
+    s.retross.clear();
+  }
+
+  const std::string block_cmd = symbols && N >= 1 ? set_up_symbol(a) : "PL";
+  write_moves(c, T, block_cmd);
+  std::vector<double>().swap(c.mx);
+  std::vector<double>().swap(c.my);
+  if (!symbols) stroke_curve(a, closed, ends);
 
   // End of the figure, or back to the unplaced coordinates.
   if (ends) {
-    if (mtext.find('E') != std::string::npos) ps_out({"E"});
-    ps_out({"GR"});
-    s.cfi = s.scfi, s.cfs = s.scfs, s.clw = s.sclw;
+    detail::end_figure(mtext.find('E') != std::string::npos);
   } else if (!qvutil::trim_right(s.retross).empty()) {
     ps_out({qvutil::trim_right(s.retross)});
   }

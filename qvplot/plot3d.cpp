@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
@@ -24,10 +25,7 @@ namespace {
 
 std::string itext(int n) { return std::string(qvutil::trim_right(qvutil::i2c(n))); }
 
-[[noreturn]] void no_memory() {
-  ps_msg(3, "Allocation of various arrays failed!");
-  std::abort();  // not reached: a fatal message ends the process
-}
+void no_memory() { detail::fatal("Allocation of various arrays failed!"); }
 
 // The polyline of one visible run. Level stretches keep only their first and last point.
 class RunBuffer {
@@ -64,12 +62,12 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
   if (n <= nfr && fr.allocated() && fr(n).clip < 0) return;
   qvutil::TraceScope trace("PS_PLOT3D");
   if (page <= 0) {
-    ps_msg(3, "Call of PS_INIT is missing!");
+    detail::fatal("Call of PS_INIT is missing!");
     return;
   }
   // Only a frame that ps_frame3d set up on this page has the box that the plot needs.
   if (n > nfr || !fr.allocated() || fr(n).notset == 1 || fr(n).depth == 0) {
-    ps_msg(3, "A 3d-frame #" + detail::inum(n) + " has not yet been set up!");
+    detail::fatal("A 3d-frame #" + detail::inum(n) + " has not yet been set up!");
     return;
   }
   const frame_rec f = fr(n);
@@ -80,11 +78,11 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
   }
   const long long points = nx > 0 && ny > 0 ? static_cast<long long>(nx) * ny : 0;
   if (static_cast<long long>(z.size()) < points) {
-    ps_msg(3, "Array of grid values holds fewer than " + itext(static_cast<int>(points)) + " values!");
+    detail::fatal("Array of grid values holds fewer than " + itext(static_cast<int>(points)) + " values!");
     return;
   }
   if (!a.mask.empty() && static_cast<long long>(a.mask.size()) < points) {
-    ps_msg(3, "Mask holds fewer than " + itext(static_cast<int>(points)) + " values!");
+    detail::fatal("Mask holds fewer than " + itext(static_cast<int>(points)) + " values!");
     return;
   }
   if (nx < 2 || ny < 2) {
@@ -148,6 +146,7 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
     shown.resize(static_cast<std::size_t>(nh));
   } catch (const std::exception&) {
     no_memory();
+    return;
   }
   const double step = (front / f.xsc) / std::max(nh - 1, 1);
   double st = step;

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -23,15 +27,14 @@ bool frame_skipped(int n) {
   return n <= st.nfr && st.fr.allocated() && st.fr(n).clip < 0;
 }
 
-void require_frame(int n) {
-  const auto& st = state();
-  if (n > st.nfr || !st.fr.allocated() || st.fr(n).notset == 1)
-    ps_msg(3, "A frame #" + inum(n) + " has not yet been set up!");
+bool require_frame(int n) {
+  if (frame_set_up(n)) return true;
+  fatal("A frame #" + inum(n) + " has not yet been set up!");
+  return false;
 }
 
-std::string num(double x, const char* fmt) {
-  std::string s = fmt ? qvplot::r2c(x, fmt) : qvplot::r2c(x);
-  return std::string(qvutil::trim_right(s));
+std::string num(double x, std::optional<std::string_view> fmt) {
+  return std::string(qvutil::trim_right(qvplot::r2c(x, fmt)));
 }
 
 std::string inum(int n) { return std::string(qvutil::trim_right(qvplot::i2c(n))); }
@@ -71,16 +74,7 @@ PathMode path_mode(const std::optional<std::string>& mode) {
 // Pending arrow-head clips, the figure's opening and its placement.
 void open_figure(int n, const PathMode& p, XfArgs xa) {
   auto& st = state();
-  if (p.given && st.noa > 0) {
-    ps_out({inum(st.noa), "AC"});
-    st.noa = 0;
-  }
-  if (p.begins()) {
-    ps_out({"NP"});
-    st.scfi = st.cfi;
-    st.scfs = st.cfs;
-    st.sclw = st.clw;
-  }
+  detail::open_figure_path(p.given, p.begins());
   xa.mode = p.m;
   xf(n, xa);
   ps_out({qvutil::trim_right(st.tross)});
@@ -102,20 +96,19 @@ void close_figure(const PathMode& p, bool close, std::optional<int> fill, const 
     ps_out({ends ? "ST" : "MS"});
   }
   if (ends) {
-    if (p.m.find('E') != std::string::npos) ps_out({"E"});
-    ps_out({"GR"});
-    st.cfi = st.scfi;
-    st.cfs = st.scfs;
-    st.clw = st.sclw;
+    detail::end_figure(p.m.find('E') != std::string::npos);
   } else {
     ps_out({qvutil::trim_right(st.retross)});
   }
 }
 
-// A user length on a logarithmic axis counts in decades.
-double log_length(double v, bool linear, const char* message) {
+// A user length on a logarithmic axis counts in decades; nothing after a fatal message.
+std::optional<double> log_length(double v, bool linear, const char* message) {
   if (linear) return v;
-  if (v <= 0.0) ps_msg(3, message);
+  if (v <= 0.0) {
+    detail::fatal(message);
+    return std::nullopt;
+  }
   return std::log10(v);
 }
 
@@ -147,14 +140,23 @@ PsSetArgs stroke_style(const Args& a) {
 void ps_line(int n, const PsLineArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_LINE");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
+  detail::FiniteCheck check;
+  check("x1", a.x1)("y1", a.y1)("x2", a.x2)("y2", a.y2)("xm1", a.xm1)("ym1", a.ym1)("xm2", a.xm2)("ym2", a.ym2);
+  check("dx", a.dx)("dy", a.dy)("len", a.len)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
+  check("miter", a.miter);
+  if (check.refused()) return;
   const double gsf = state().gsf;
   // The end point on a logarithmic axis is checked as xf checks the start point.
   const frame_rec& f = state().fr(n);
-  if (f.xlin == 0 && a.x2 && !(*a.x2 >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
-  if (f.ylin == 0 && a.y2 && !(*a.y2 >= 1e-32))
-    ps_msg(3, "With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
+  if (f.xlin == 0 && a.x2 && !(*a.x2 >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (x2 = " + num(*a.x2) + ")");
+    return;
+  }
+  if (f.ylin == 0 && a.y2 && !(*a.y2 >= detail::tiny)) {
+    detail::fatal("With log scale user coordinates must be positive! (y2 = " + num(*a.y2) + ")");
+    return;
+  }
 
   // The segment's vector in mm.
   double vx = 0.0, vy = 0.0;
@@ -195,7 +197,12 @@ void ps_line(int n, const PsLineArgs& a) {
 void ps_arc(int n, const PsArcArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARC");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("rux", a.rux)("a1", a.a1)("a2", a.a2)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
+  check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("r", a.r)("ruy", a.ruy)("angle", a.angle)("shear", a.shear);
+  check("fx", a.fx)("fy", a.fy)("lw", a.lw)("miter", a.miter);
+  if (check.refused()) return;
   auto& st = state();
   const frame_rec& f = st.fr(n);
 
@@ -203,12 +210,12 @@ void ps_arc(int n, const PsArcArgs& a) {
   double fx = a.fx.value_or(1.0);
   double fy = a.fy.value_or(fx);
   std::optional<double> rux = a.rux, ruy = a.ruy;
-  if (rux) rux = log_length(*rux, f.xlin != 0, "Logarithmic x scale but rux <= 0. !");
-  if (ruy) ruy = log_length(*ruy, f.ylin != 0, "Logarithmic y scale but ruy <= 0. !");
+  if (rux && !(rux = log_length(*rux, f.xlin != 0, "Logarithmic x scale but rux <= 0. !"))) return;
+  if (ruy && !(ruy = log_length(*ruy, f.ylin != 0, "Logarithmic y scale but ruy <= 0. !"))) return;
   double radius;
   if (rux && ruy) {
     radius = std::abs(f.xsc) * *rux;
-    if (radius > 1e-32) fy = fy * *ruy * std::abs(f.ysc) / radius;
+    if (radius > detail::tiny) fy = fy * *ruy * std::abs(f.ysc) / radius;
   } else if (rux) {
     radius = std::abs(f.xsc) * *rux;
     if (f.xsc != 0.0) fy = fy * std::abs(f.ysc / f.xsc);
@@ -218,7 +225,10 @@ void ps_arc(int n, const PsArcArgs& a) {
   } else {
     radius = st.gsf * a.r.value_or(0.0);
   }
-  if (radius <= 1e-32) ps_msg(3, "Radius of arc is <= 0.!");
+  if (radius <= detail::tiny) {
+    detail::fatal("Radius of arc is <= 0.!");
+    return;
+  }
 
   const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
@@ -248,7 +258,13 @@ void ps_arc(int n, const PsArcArgs& a) {
 void ps_quad(int n, const PsQuadArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_QUAD");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("wu", a.wu)("hu", a.hu)("rc", a.rc)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
+  check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("w", a.w)("h", a.h)("xu2", a.xu2)("yu2", a.yu2);
+  check("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw)("miter", a.miter);
+  check("ref", a.ref ? std::span<const double>(*a.ref) : std::span<const double>(), 2);
+  if (check.refused()) return;
   const auto& st = state();
   const frame_rec& f = st.fr(n);
 
@@ -265,7 +281,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
     // One given side makes a square: the other side takes the same length.
     double spare_h, spare_w;
     if (a.wu) {
-      const double v = log_length(*a.wu, f.xlin != 0, "Logarithmic x scale but wu <= 0. !");
+      const std::optional<double> decades = log_length(*a.wu, f.xlin != 0, "Logarithmic x scale but wu <= 0. !");
+      if (!decades) return;
+      const double v = *decades;
       w = v * f.xsc;
       spare_h = v * f.ysc;
     } else {
@@ -273,7 +291,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
       spare_h = w;
     }
     if (a.hu) {
-      const double v = log_length(*a.hu, f.ylin != 0, "Logarithmic y scale but hu <= 0. !");
+      const std::optional<double> decades = log_length(*a.hu, f.ylin != 0, "Logarithmic y scale but hu <= 0. !");
+      if (!decades) return;
+      const double v = *decades;
       h = v * f.ysc;
       spare_w = v * f.xsc;
     } else {

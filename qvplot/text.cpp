@@ -8,9 +8,12 @@
 #include <numbers>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/tables.hpp"
+#include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
 #include "qvutil/qvutil.hpp"
@@ -27,10 +30,7 @@ bool ends_word(char c) {
          c == ')';
 }
 
-std::string_view trim_left(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
+using detail::trim_left;
 
 // A number of an optional sign, digits and at most one point, as a free-format read takes it.
 // 0 read, 1 malformed, -1 nothing to read.
@@ -44,8 +44,7 @@ int read_real(std::string_view t, double& v) {
   if (t.empty()) return -1;
   if (std::count(t.begin(), t.end(), '.') > 1 || t.find_first_of("0123456789") == std::string_view::npos)
     return 1;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
+  if (!detail::parse_whole(t, v)) {
     v = 0.0;
     return 1;
   }
@@ -170,7 +169,12 @@ int cs_index(const std::vector<std::string>& names, std::string_view s, int& m, 
 void ps_text(int n, const PsTextArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_TEXT");
-  detail::require_frame(n);
+  if (!detail::require_frame(n)) return;
+  detail::FiniteCheck check;
+  check("xu", a.xu)("yu", a.yu)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx)("yb", a.yb)("ym", a.ym)("yt", a.yt);
+  check("dy", a.dy)("size", a.size)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
+  check("box", a.box)("box_lw", a.box_lw);
+  if (check.refused()) return;
   auto& st = state();
 
   // The stored point after the text: its name and whether it is the end or the origin.
@@ -186,6 +190,8 @@ void ps_text(int n, const PsTextArgs& a) {
       point = "@" + std::string(qvutil::trim_right(nm.substr(0, 15)));
     }
   }
+  // A stored-point name becomes a PostScript name: a delimiter or blank in it would break the file.
+  if (!detail::stored_point_name_ok(point) || !detail::stored_point_name_ok(detail::point_name(n, a.pname))) return;
 
   ps_out({"GS"});
   const char align = a.align && !a.align->empty() ? (*a.align)[0] : ' ';

@@ -3,11 +3,15 @@
 // labelled values that ps_axis hands to ps_grid.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/text.hpp"
@@ -58,8 +62,9 @@ struct Ticks {
   }
 };
 
-// Linear ticks and numeric labels; returns the factor exponent.
-int linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u, double& factor) {
+// Linear ticks and numeric labels; returns the factor exponent, nothing after a fatal message.
+std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u,
+                                double& factor) {
   const CurrentAxis& a = t.a;
   const bool numeric = a.labels == LabelMode::numeric;
   const bool long_ticks = a.ltics != nullptr;
@@ -90,7 +95,11 @@ int linear_ticks(const Ticks& t, long long ex, double amax, double span, double 
   if (nl > 2) nl = r <= 5 ? 5 : 4;
   nl *= nsub;
 
-  int dec = f - static_cast<int>(std::floor(std::log10(nl * step) + 1e-6));
+  // Label decimals from the label spacing; a spacing beyond the double range gives none.
+  const double label_step = nl * step;
+  int dec = 0;
+  if (std::isfinite(label_step) && label_step > 0)
+    dec = f - static_cast<int>(std::floor(std::log10(label_step) + 1e-6));
   std::string fmt = dec < 1 ? "F" : "F." + std::to_string(dec);
 
   int dir = span > 0 ? 1 : -1;
@@ -98,8 +107,8 @@ int linear_ticks(const Ticks& t, long long ex, double amax, double span, double 
   double pos = (i * step - t.lb) * t.sc;
   double g = step * std::fabs(t.sc);
   if (t.L / g > max_ticks) {
-    ps_msg(3, "Too many tic marks!  Distance of tic marks (d_tm) too small.");
-    return 0;
+    detail::fatal("Too many tic marks!  Distance of tic marks (d_tm) too small.");
+    return std::nullopt;
   }
 
   // Forward: labels and long ticks at the major ticks.
@@ -230,13 +239,12 @@ std::vector<std::string> split_label_texts(const std::string& s) {
   return texts;
 }
 
-double axis(const CurrentAxis& a) {
+std::optional<double> axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
-  // Fatal messages end the process; the returns keep a dropped one from drawing garbage.
   if (!(L > 1e-6) || !std::isfinite(L)) {
-    ps_msg(3, "Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
-    return 1.0;
+    detail::fatal("Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
+    return std::nullopt;
   }
 
   double factor = 1.0;
@@ -260,17 +268,17 @@ double axis(const CurrentAxis& a) {
   Ticks t{a, s.gsf, L, eps, a.tmlen.value_or(T) * a.tm, 0.0, 0.0, 0.0, 0.0};
   dtm = a.d_tm.value_or(dtm) - eps;
   dtl = a.d_tl.value_or(dtl) - eps;
-  if (!(dtl >= 1e-32) || !(dtm >= 1e-32)) {
-    ps_msg(3, "Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
-    return 1.0;
+  if (!(dtl >= detail::tiny) || !(dtm >= detail::tiny)) {
+    detail::fatal("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
+    return std::nullopt;
   }
 
   long long ex;  // wide enough for a limit at the ends of int, and for 1 - ex
   double le;
   if (a.log) {
-    if (a.beg < 1e-32 || a.end < 1e-32) {
-      ps_msg(3, "Log scale has start or end value <= 0. !");
-      return 1.0;
+    if (a.beg < detail::tiny || a.end < detail::tiny) {
+      detail::fatal("Log scale has start or end value <= 0. !");
+      return std::nullopt;
     }
     ex = a.ex_tl.value_or(s.ex_tlg);
     t.lb = std::log10(a.beg);
@@ -285,8 +293,8 @@ double axis(const CurrentAxis& a) {
   t.sc = L / span;
   // A range too wide or too narrow for numbers gives no scale, and no tick would ever end.
   if (!std::isfinite(span) || !std::isfinite(t.sc) || t.sc == 0.0) {
-    ps_msg(3, "Begin and end values of the axis give no scale on its length!");
-    return 1.0;
+    detail::fatal("Begin and end values of the axis give no scale on its length!");
+    return std::nullopt;
   }
   double Y0 = a.an < 0 ? -1.5 * a.st : 0.8 * a.st;
 
@@ -323,7 +331,9 @@ double axis(const CurrentAxis& a) {
     if (a.log) {
       log_ticks(t, ex, amax, span, dtl_u, dtm_u, shift, Y0);
     } else {
-      f = linear_ticks(t, ex, amax, span, dtl_u, dtm_u, factor);
+      const std::optional<int> exponent = linear_ticks(t, ex, amax, span, dtl_u, dtm_u, factor);
+      if (!exponent) return std::nullopt;
+      f = *exponent;
     }
 
     // Long ticks at given values.
@@ -358,6 +368,60 @@ double axis(const CurrentAxis& a) {
     }
   }
   return factor;
+}
+
+// The range of an automatic frame axis, beside the axes that draw it.
+AutoRange defax(std::span<const double> v) {
+  // Smallest and largest value; values that are not finite numbers take no part.
+  double a = HUGE_VAL, b = -HUGE_VAL;
+  for (double x : v)
+    if (std::isfinite(x)) a = std::min(a, x), b = std::max(b, x);
+  if (a > b) a = b = 0.0;
+  const double N = static_cast<double>(v.size());
+  const double g = std::max(std::sqrt(std::fabs(a * b)), 0.1 * std::fabs(b));
+  double c = 0;
+  for (double x : v)
+    if (x < g) ++c;
+
+  AutoRange r;
+  if (a > 0 && b > 0 && 0.2 * b > g && c > 0.3 * N && N - c > 0.1 * N) {
+    // 1, 2 or 5 times a power of ten at or below the smallest, at or above the largest.
+    r.log = 1;
+    double l = std::log10(a);
+    r.beg = std::pow(10.0, std::floor(l + std::fabs(l) * 1e-5));
+    if (a / r.beg >= 5) {
+      r.beg *= 5;
+    } else if (a / r.beg >= 2) {
+      r.beg *= 2;
+    }
+    l = std::log10(b);
+    r.end = std::pow(10.0, std::ceil(l - std::fabs(l) * 1e-5));
+    if (b / r.end < 0.2) {
+      r.end *= 0.2;
+    } else if (b / r.end < 0.5) {
+      r.end *= 0.5;
+    }
+    return r;
+  }
+  // Linear: whole multiples of a power of ten around the values.
+  const double t = std::min(0.5 * (std::fabs(a) + std::fabs(b)), std::fabs(b - a));
+  const double big = std::max(std::fabs(a), std::fabs(b));
+  if (big > 0) {
+    double e = std::log10(big) - 3;
+    if (t > 0) e = std::max(std::log10(t) - 0.7, e);
+    const double p = std::pow(10.0, std::floor(e));
+    r.beg = std::floor(a / p + 1e-5) * p;
+    r.end = std::ceil(b / p - 1e-5) * p;
+  }
+  // Values that are all equal (or all zero) get a range of one power of ten to
+  // either side of the value, so that the frame has a scale.
+  if (!(r.end > r.beg)) {
+    const double mid = 0.5 * (a + b);
+    const double p = mid != 0 ? std::pow(10.0, std::floor(std::log10(std::fabs(mid)))) : 1.0;
+    r.beg = mid - p;
+    r.end = mid + p;
+  }
+  return r;
 }
 
 }  // namespace qvplot::detail

@@ -44,8 +44,9 @@ Destination destination(int kind, std::optional<int> unit) {
   int u = unit ? *unit : (kind == 0 ? u_norm : u_werm);
   int a = u < 0 ? -u : u;
   bool standard = a == stderr_ || a == stdout_;
-  // A unit that is not open for writing takes the message to the terminal instead.
-  bool writable = !standard && unit_open(a) && unit_stream(a) != stdin;
+  // A unit that is not open for writing (not open, or open only for reading) takes the message
+  // to the terminal instead.
+  bool writable = !standard && unit_writable(a);
   Destination d;
   if (writable) d.unit = a;
   if (u < 0 || standard || !writable) d.terminal = kind == 0 ? stdout : stderr;

@@ -1,5 +1,4 @@
-// Number texts: reals and integers under the package's format language, case conversion and the
-// small text helpers shared by the packages.
+// Number texts: reals and integers under the package's format language, and case conversion.
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -47,7 +46,7 @@ struct FormatText {
   void set(std::string_view s) {
     s = trim_right(s);
     len = static_cast<unsigned char>(std::min(s.size(), sizeof text));
-    std::memcpy(text, s.data(), len);
+    if (len > 0) std::memcpy(text, s.data(), len);  // a blank default is kept blank
   }
 };
 
@@ -56,6 +55,46 @@ constinit FormatText r2c_default{{'F', '.', '2'}, 3};
 constinit FormatText i2c_default{{'I'}, 1};
 constinit FormatText r2ch_default{{'F', '.', '2'}, 3};
 constinit FormatText i2ch_default{{'I'}, 1};
+
+// ---------------------------------------------------------------- messages
+
+// r2c and i2c are on every hot path, so they push their trace name only when the usage
+// collection counts calls; otherwise the name waits here and a message pushes it, so that
+// every message is still headed by the routine and its callers.
+const char* pending_trace_name = nullptr;
+
+void message(int kind, std::string_view text) {
+  if (pending_trace_name) {
+    TraceScope trace(pending_trace_name);
+    msg(kind, text);
+  } else {
+    msg(kind, text);
+  }
+}
+
+// The trace entry of one call of r2c or i2c: pushed now while calls are counted, else pending.
+class LazyTrace {
+ public:
+  explicit LazyTrace(const char* name) : saved_(pending_trace_name) {
+    if (collecting()) {
+      saft(name);
+      pushed_ = true;
+      pending_trace_name = nullptr;
+    } else {
+      pending_trace_name = name;
+    }
+  }
+  ~LazyTrace() {
+    if (pushed_) saft();
+    pending_trace_name = saved_;
+  }
+  LazyTrace(const LazyTrace&) = delete;
+  LazyTrace& operator=(const LazyTrace&) = delete;
+
+ private:
+  const char* saved_;
+  bool pushed_ = false;
+};
 
 // ---------------------------------------------------------------- reading format fields
 
@@ -173,12 +212,12 @@ const RealFormat& real_format(std::string_view key) {
     if (k == key.size()) return c.format;
   }
   RealFormat f = read_real_format(key);
-  if (!f.valid) msg(3, "Illegal format '" + std::string(key) + "'!  Format for reals required.");
+  if (!f.valid) message(3, "Illegal format '" + std::string(key) + "'!  Format for reals required.");
   CachedFormat& c = format_cache[cache_next];
   cache_next = (cache_next + 1) % cache_size;
   cache_used = std::min(cache_used + 1, cache_size);
   c.len = static_cast<unsigned char>(key.size());
-  std::memcpy(c.key, key.data(), key.size());
+  if (!key.empty()) std::memcpy(c.key, key.data(), key.size());
   c.format = f;
   return c.format;
 }
@@ -383,8 +422,8 @@ int engineering(double a, int t, int decimals, Mantissa& m) {
 }
 
 [[noreturn]] void fatal(const char* text) {
-  msg(3, text);
-  std::exit(3);  // not reached: a fatal message ends the process
+  message(3, text);
+  std::exit(3);  // not reached: a fatal message of this package ends the process
 }
 
 // Writes pad blanks (or mark-up blanks) and the text into the 64-character result, which is
@@ -460,7 +499,7 @@ void convert_real(double x, const RealFormat& f, char* out) {
       // Significant digits: the exponent letter stands in the same column for every value.
       int d = f.decimals;
       if (d < 1) {
-        msg(2, "Requested number of significant digits should be > 0 !");
+        message(2, "Requested number of significant digits should be > 0 !");
         d = 1;
       }
       const int nsig = d;
@@ -477,7 +516,7 @@ void convert_real(double x, const RealFormat& f, char* out) {
       decimals = d - k;
       width = f.width + k;
       if (digits > nsig) {
-        msg(1, "Not enough room for significant digits!");
+        message(1, "Not enough room for significant digits!");
         width += digits - nsig;
       } else {
         const int j = m.point >= 0 ? m.point : m.n;
@@ -502,7 +541,7 @@ void convert_real(double x, const RealFormat& f, char* out) {
     exp_count = static_cast<int>(std::to_chars(exp_digits, exp_digits + sizeof exp_digits, ae).ptr - exp_digits);
     exp_sign = e < 0 ? '-' : (f.exponent_plus ? '+' : 0);
     const int shown = std::max(exp_count, exp_least);
-    if (f.exponent_digits && shown > f.x) msg(1, "Width of exponent field too small!");
+    if (f.exponent_digits && shown > f.x) message(1, "Width of exponent field too small!");
     std::size_t length = (minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + 1u + (exp_sign ? 1u : 0u) +
                          static_cast<std::size_t>(shown);
     if (length > result_length) fatal("Too many digits!");
@@ -546,7 +585,7 @@ void convert_real(double x, const RealFormat& f, char* out) {
   const std::string_view text(begin, static_cast<std::size_t>(m.c + m.n - begin));
 
   if (pad < 0) {
-    msg(1, "Field width too small for '" + std::string(text) + "'!");
+    message(1, "Field width too small for '" + std::string(text) + "'!");
     pad = 0;
   }
   assemble(out, pad + (extra ? 1 : 0), f.markup, text);
@@ -561,7 +600,7 @@ void convert_integer(int number, std::string_view format, char* out) {
 
   const char first = format.empty() ? ' ' : format.front();
   if (first != 'i' && first != 'I')
-    msg(1, "Illegal format '" + std::string(format) + "'!  Format for integers required.");
+    message(1, "Illegal format '" + std::string(format) + "'!  Format for integers required.");
   const bool markup = first != 'I';
 
   int status = 0;
@@ -579,11 +618,11 @@ void convert_integer(int number, std::string_view format, char* out) {
   // Zero-filling to a digit count needs a width; without one the count is ignored.
   if (width < 0) min_digits = 0;
   if (width > 63) {
-    msg(1, "Requested field width too big!");
+    message(1, "Requested field width too big!");
     width = 63;
   }
   if (width >= 0 && min_digits > width) {
-    msg(1, "Number of digits larger than field width!");
+    message(1, "Number of digits larger than field width!");
     min_digits = width;
   }
 
@@ -606,7 +645,7 @@ void convert_integer(int number, std::string_view format, char* out) {
   if (width >= 0) {
     pad = width - filled;
     if (pad < 0) {
-      msg(1, "Field width too small!");
+      message(1, "Field width too small!");
       pad = 0;
     }
   }
@@ -619,7 +658,7 @@ void convert_integer(int number, std::string_view format, char* out) {
 // ---------------------------------------------------------------- public routines
 
 std::string r2c(double x, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
-  TraceScope trace("R2C");
+  LazyTrace trace("R2C");
   if (deffmt) r2c_default.set(cut(*deffmt, real_format_length));
   const std::string_view key = fmt ? trim_right(cut(*fmt, real_format_length)) : r2c_default.view();
   const RealFormat& f = real_format(key);
@@ -630,7 +669,7 @@ std::string r2c(double x, std::optional<std::string_view> fmt, std::optional<std
 }
 
 std::string i2c(int n, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
-  TraceScope trace("I2C");
+  LazyTrace trace("I2C");
   if (deffmt) i2c_default.set(cut(*deffmt, integer_format_length));
   std::string result(result_length, ' ');
   convert_integer(n, fmt ? *fmt : i2c_default.view(), result.data());
@@ -660,17 +699,6 @@ std::string c2l(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view trim_right(std::string_view s) {
-  std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
-}
-
-std::string pad_to(std::string_view s, std::size_t n) {
-  std::string out(cut(s, n));
-  out.resize(n, ' ');
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ inline constexpr int stderr_ = 0;
 // standard streams; other numbers are files opened by callers.
 bool unit_exists(int unit);            // every unit number from 0 up exists
 bool unit_open(int unit);              // a stream is attached to the unit
+bool unit_writable(int unit);          // a stream open for writing is attached to the unit
 std::FILE* unit_stream(int unit);      // nullptr when the unit is not open
 // Opens `path` on `unit` with an fopen mode ("r", "w", "a"); false on failure.
 bool open_unit(int unit, const std::string& path, const char* mode);
@@ -249,7 +251,7 @@ bool less(double a, double b, std::optional<double> rd = std::nullopt, std::opti
 bool equal(double a, double b, std::optional<double> rd = std::nullopt, std::optional<double> set = std::nullopt);
 double round(double x, std::optional<int> nsig = std::nullopt, std::optional<int> ndec = std::nullopt);
 
-inline constexpr double two_pi = 6.283185307179586;
+inline constexpr double two_pi = 2 * std::numbers::pi;
 double wrap_s(double x, std::optional<double> period = std::nullopt, std::optional<double> centre = std::nullopt);
 std::vector<double> wrap_v(const std::vector<double>& v, std::optional<double> period = std::nullopt,
                            std::optional<double> centre = std::nullopt);

@@ -1,4 +1,6 @@
 // The unit table: unit numbers mapped to streams.
+#include <stdio_ext.h>
+
 #include <cstdio>
 
 #include "qvutil/detail/state.hpp"
@@ -34,6 +36,11 @@ std::FILE* unit_stream(int unit) {
 
 bool unit_open(int unit) { return unit_stream(unit) != nullptr; }
 
+bool unit_writable(int unit) {
+  std::FILE* s = unit_stream(unit);
+  return s && s != stdin && __fwritable(s) != 0;
+}
+
 void attach_unit(int unit, std::FILE* stream) {
   if (unit < 0 || standard_stream(unit)) return;
   close_unit(unit);
@@ -62,8 +69,8 @@ void close_unit(int unit) {
 }
 
 bool write_record(int unit, std::string_view text, bool advance) {
+  if (!unit_writable(unit)) return false;
   std::FILE* s = unit_stream(unit);
-  if (!s || s == stdin) return false;
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), s);
   if (advance) std::fputc('\n', s);
   return true;

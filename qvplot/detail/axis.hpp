@@ -34,8 +34,8 @@ struct CurrentAxis {
 };
 
 // Draws the axis; blanks the list of labelled values and fills it. Returns the
-// common factor of the labels (1 unless a linear axis needs one).
-double axis(const CurrentAxis& a);
+// common factor of the labels (1 unless a linear axis needs one), nothing after a fatal message.
+std::optional<double> axis(const CurrentAxis& a);
 
 // Appends an entry to the list of labelled values when it fits into 256
 // characters; otherwise sets the overflow flag.

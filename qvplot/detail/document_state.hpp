@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "qvplot/detail/settings.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace qvplot::detail {
@@ -18,7 +19,8 @@ struct font_entry {
 
 inline constexpr int l_str = 64;       // length of the number texts of qvplot::r2c / i2c
 
-struct DocumentState {
+// The plot settings are the base: their defaults live in PlotSettings alone.
+struct DocumentState : PlotSettings {
   // ------------------------------------------------------------ output writer
   std::array<char, 161> line{};        // line being assembled (content 0..l_out-1) and its line end
   int l_out = 0;                       // length of the pending line without trailing blanks
@@ -34,39 +36,15 @@ struct DocumentState {
   int ncr = 0;                         // slots of callstack in use; 0: nobody registered
   int page = 0;                        // current page; 0: no document open
 
-  // ------------------------------------------------------------ plot settings
+  // ------------------------------------------------------------ document values beside the plot settings
   int init = 0;                        // 1 once any ps_init has run; never set back
   std::string datizo;                  // date of the document start (28 characters, as dtz gives it)
   qvutil::CharArray forms{32};         // names of inserted files (allocated at every document start)
   int nf = 0;                          // forms defined in this process; never reset
-  double p_unit = 1.0;                 // millimetres per user length unit
-  double i_unit = 0.1;                 // millimetres per paper unit
-  double gsf = 10.0;                   // paper units per user length unit
-  int cfi = 9;                         // current font index
-  double cfs = 5.0;                    // current font size, user units
-  double clw = 0.4;                    // current line width, user units
-  int ex_tln = 3;                      // exponent limit of linear axis labels
-  int ex_tlg = 4;                      // exponent limit of logarithmic axis labels
-  int gnmax = 8;                       // deepest mark-up nesting level kept apart
-  std::string ext = ".ps ";            // output file extension (4 characters)
-  int i_clip = 0;                      // clip mode given to every frame at each page start
-  int i_an = -1;                       // default side of axis labels
-  int i_tm = -1;                       // default side of tick marks
-  int i_fiax = 9;                      // font index of axis labels
-  double i_fsat = 5.0;                 // upper bound of the default axis-title font size
-  double i_fstl = 4.0;                 // upper bound of the default tick-label font size
-  double i_lwax = 0.4;                 // axis line width
-  double ssrf = 0.7;                   // size factor of sub- and superscripts
-  double wd_ar = 1.0;                  // default arrow-head width factor
-  double sg_ar = 0.0;                  // default arrow-head indentation factor
   std::string user;                    // user name (32 characters)
   std::string i_for;                   // text of the "%%For: " comment (72 characters)
-  std::array<double, 4> f_posi{50, 30, 200, 140};            // default frame x, y, w, h
-  std::array<double, 6> f_posi3d{105, 30, 150, 100, 70, 0.5235987755982988};  // 3-D frame, mm and rad
-  int nopf = 35;                       // number of fonts
   qvutil::BoundedVector<font_entry> fnt;  // font table 1..nopf; allocated at every document start
   int in_ps = -1;                      // unit for reading inserted files
-  double mm = 1.0, cm = 10.0, in = 25.4, bp = 25.4 / 72.0;  // unit lengths in user units
   std::array<double, 3> bg_color{1, 1, 1};                   // page background colour
   std::string psfn;                    // output file name without extension (32 characters)
   int ncsp = 16;                       // first colour index that later pages repeat

@@ -1,7 +1,9 @@
 // Helpers shared by the drawing primitives and the text routines.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "qvplot/frames.hpp"
 
@@ -10,11 +12,13 @@ namespace qvplot::detail {
 // A negative frame number, or an existing frame whose clip mode is negative: the drawing
 // routine returns at once, silently and without a trace entry.
 bool frame_skipped(int n);
-// A frame above the table or not set up on this page: fatal "A frame #<n> has not yet been set up!".
-void require_frame(int n);
+// A frame above the table or not set up on this page: fatal "A frame #<n> has not yet been set up!"
+// and false; the caller returns.
+[[nodiscard]] bool require_frame(int n);
 
-// Number texts without their trailing blanks, in the package's default formats unless named.
-std::string num(double x, const char* fmt = nullptr);
+// Number texts without their trailing blanks, in the package's default formats unless named:
+// the one trimmed number text of the package.
+std::string num(double x, std::optional<std::string_view> fmt = std::nullopt);
 std::string inum(int n);
 
 // The placement members that the drawing routines hand on to xf under the same names.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "qvplot/detail/figure.hpp"
+
 namespace qvplot::detail {
 
 struct DrawingState {
@@ -12,9 +14,7 @@ struct DrawingState {
   int noa = 0;
   // Style taken when a figure begins (letter b) and put back when it ends (letter e).
   // Start from the package defaults so that an e without a b restores something sensible.
-  int scfi = 9;
-  double scfs = 5.0;
-  double sclw = 0.4;
+  StyleSnapshot figure_style{};
 
   // Text mark-up interpreter, set afresh at every pass.
   int ios = 0;                         // read status of the last numeric argument

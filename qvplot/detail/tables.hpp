@@ -22,6 +22,9 @@ void setup_page_frame(double paper_w, double paper_h);
 // Name of the stored point that placements in frame n start from: "@" + pname (leading
 // blanks removed) when pname is given and not blank, else "sp" + n; at most 16 characters.
 std::string point_name(int n, const std::optional<std::string>& pname = std::nullopt);
+// False, with an error of the calling routine, when a name of point_name's form holds a
+// character that a PostScript name cannot hold.
+bool stored_point_name_ok(const std::string& name);
 
 // ---------------------------------------------------------------- colours and patterns
 // Creates the colour table with its sixteen defaults when it does not exist.

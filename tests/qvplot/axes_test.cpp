@@ -16,6 +16,7 @@
 
 #include "qvplot/detail/state.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
@@ -421,7 +422,7 @@ TEST_F(Axes, ThreeDLettersAndBox) {
 }
 
 TEST_F(Axes, StyleIsPutBack) {
-  auto& s = qvplot::detail::state();
+  auto& s = test_support::plot_state();
   qvplot::ps_set({.font = 5, .size = 7, .lw = 0.3});
   const std::vector<qvplot::PsAxisArgs> calls = {
       {.n = 1, .axes = "XYxy", .font = 10, .lw = 0.8, .gcolor = 14, .glw = 0.5},

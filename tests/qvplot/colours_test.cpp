@@ -12,6 +12,7 @@
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/plot_child.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ using test_support::Messages;
 using test_support::PsCapture;
 using RGB = std::array<double, 3>;
 
-qvplot::detail::State& st() { return qvplot::detail::state(); }
+qvplot::detail::State& st() { return test_support::plot_state(); }
 
 void with_document(const std::string& name, const std::function<void(PsCapture&)>& work) {
   test_support::with_document("colours_" + name, work);

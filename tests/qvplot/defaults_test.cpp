@@ -13,6 +13,7 @@
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/plot_child.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ using test_support::Messages;
 using test_support::PsCapture;
 using Settings = std::map<std::string, std::string>;
 
-qvplot::detail::State& st() { return qvplot::detail::state(); }
+qvplot::detail::State& st() { return test_support::plot_state(); }
 
 std::string num(double x) {
   char buf[40];

@@ -7,6 +7,7 @@
 
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/plot_child.hpp"
 #include "tests/support/ps_capture.hpp"
 
@@ -169,7 +170,7 @@ TEST_F(Markup, Constructs) {
       {"\\cdot", "S", "GS 0. 7.5 RM .7 FR (\\203)S CX 0. GR M"},
       {"\\odot", "S", "GS 9 50. SF GS 12.5 0. RM(\\203)S GR(O)S GM"},
   };
-  auto& st = qvplot::detail::state();
+  auto& st = test_support::plot_state();
   const int gnmax = st.gnmax;
   for (const auto& c : cases) {
     st.gnmax = c.gnmax;
@@ -184,7 +185,7 @@ TEST_F(Markup, Constructs) {
 }
 
 TEST_F(Markup, DocumentValues) {
-  auto& st = qvplot::detail::state();
+  auto& st = test_support::plot_state();
   const std::string user = st.user, psfn = st.psfn;
   st.user = "a(b)\\c";
   st.psfn = "./plot";

@@ -16,6 +16,7 @@
 
 #include "qvplot/detail/state.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/fresh_process.hpp"
 #include "tests/support/ps_capture.hpp"
 
@@ -45,7 +46,6 @@ class Plot : public test_support::CapturedDocumentTest {
 const std::vector<double> xs3 = {1, 2, 4}, ys3 = {1, 3, 2};
 
 TEST_F(Plot, OneFigurePerCall) {
-  using namespace qvplot;
   const std::array<std::array<double, 2>, 3> pts = {{{1, 1}, {2, 3}, {4, 2}}};
   const std::array<std::array<double, 2>, 4> square = {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}};
   struct Case {
@@ -54,29 +54,30 @@ TEST_F(Plot, OneFigurePerCall) {
     const char* want;
   };
   const Case cases[] = {
-      {"three points", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3}); },
+      {"three points", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3}); },
        "NP 500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL ST GR"},
-      {"two-row points", [&] { ps_plot(1, 3, {.xy = pts}); },
+      {"two-row points", [&] { qvplot::ps_plot(1, 3, {.xy = pts}); },
        "NP 500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL ST GR"},
-      {"reversed", [] { ps_plot(1, -3, {.xv = xs3, .yv = ys3}); },
+      {"reversed", [] { qvplot::ps_plot(1, -3, {.xv = xs3, .yv = ys3}); },
        "NP 500. 300. XL 800. 560. M -200. -560. -400. 280. 2 PL ST GR"},
-      {"clipped frame", [] { ps_plot(2, 3, {.xv = xs3, .yv = ys3}); },
+      {"clipped frame", [] { qvplot::ps_plot(2, 3, {.xv = xs3, .yv = ys3}); },
        "NP RC2 200. 200. XL 100. 200. M 200. -200. 100. 400. 2 PL ST GR"},
-      {"no points", [] { ps_plot(7, 0); }, "NP ST GR"},
-      {"negative smoothing is none", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .nsp = -2}); },
+      {"no points", [] { qvplot::ps_plot(7, 0); }, "NP ST GR"},
+      {"negative smoothing is none", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .nsp = -2}); },
        "NP 500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL ST GR"},
-      {"origin and offset", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .x0 = 1, .y0 = 1, .dx = 2}); },
+      {"origin and offset", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .x0 = 1, .y0 = 1, .dx = 2}); },
        "NP 720. 580. XL 200. 280. M 400. -280. 200. 560. 2 PL ST GR"},
-      {"closed", [&] { ps_plot(1, 4, {.xy = square, .closed = 1}); },
+      {"closed", [&] { qvplot::ps_plot(1, 4, {.xy = square, .closed = 1}); },
        "NP 500. 300. XL 200. 280. M -400. 0. 0. 560. 400. 0. 3 PL CL ST GR"},
-      {"filled, no style: not stroked", [&] { ps_plot(1, 4, {.xy = square, .fill = 5, .closed = 1}); },
+      {"filled, no style: not stroked", [&] { qvplot::ps_plot(1, 4, {.xy = square, .fill = 5, .closed = 1}); },
        "NP 500. 300. XL 200. 280. M -400. 0. 0. 560. 400. 0. 3 PL CL GS 5 SC FI GR"},
-      {"filled and stroked", [&] { ps_plot(1, 4, {.xy = square, .color = 2, .lw = 0.5, .fill = 5, .closed = 1}); },
+      {"filled and stroked",
+       [&] { qvplot::ps_plot(1, 4, {.xy = square, .color = 2, .lw = 0.5, .fill = 5, .closed = 1}); },
        "NP 500. 300. XL 200. 280. M -400. 0. 0. 560. 400. 0. 3 PL CL GS 5 SC FI 2 SC 5. LW ST GR"},
-      {"placement about the origin", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .angle = pi / 2, .sx = 2}); },
+      {"placement about the origin", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .angle = pi / 2, .sx = 2}); },
        "NP 500. 300. XL 90. RT 2.E0 2.E0 scale 200. 280. M 400. -280. 200. 560. 2 PL ST GR"},
   };
-  auto& s = qvplot::detail::state();
+  auto& s = test_support::plot_state();
   for (const auto& c : cases) {
     const int cfi = s.cfi;
     const double cfs = s.cfs, clw = s.clw;
@@ -88,46 +89,45 @@ TEST_F(Plot, OneFigurePerCall) {
 }
 
 TEST_F(Plot, SymbolsAndPathModes) {
-  using namespace qvplot;
   struct Case {
     const char* what;
     std::function<void()> draw;
     const char* want;
   };
   const Case cases[] = {
-      {"filled symbol", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .fill = 2, .symbol = "l"}); },
+      {"filled symbol", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .fill = 2, .symbol = "l"}); },
        "NP 500. 300. XL 200. 280. M 35 50. SF (l) { 2 OF } 5. CS 0. 0. 1 PC 400. -280. 200. 560. 2 PC GR"},
-      {"outlined symbol", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = "n", .size = 3, .slw = 0.1}); },
+      {"outlined symbol", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = "n", .size = 3, .slw = 0.1}); },
        "NP 500. 300. XL 200. 280. M 35 30. SF 1. LW (n) { OS } 3. CS 0. 0. 1 PC 400. -280. 200. 560. 2 PC GR"},
       {"shown symbol, closed: point 1 once, no closing",
-       [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .closed = 1, .symbol = "u ", .sfont = 34}); },
+       [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .closed = 1, .symbol = "u ", .sfont = 34}); },
        "NP 500. 300. XL 200. 280. M 34 50. SF (u) { S } 5. CS 0. 0. 1 PC 400. -280. 200. 560. 2 PC GR"},
       {"s begins a path: clip, no figure, no stroke",
-       [] { ps_plot(2, 3, {.xv = xs3, .yv = ys3, .mode = "s"}); },
+       [] { qvplot::ps_plot(2, 3, {.xv = xs3, .yv = ys3, .mode = "s"}); },
        "NP RC2 200. 200. XL 100. 200. M 200. -200. 100. 400. 2 PL 200. 200. UT"},
-      {"c continues it", [] { ps_plot(2, 3, {.xv = xs3, .yv = ys3, .mode = "c"}); },
+      {"c continues it", [] { qvplot::ps_plot(2, 3, {.xv = xs3, .yv = ys3, .mode = "c"}); },
        "200. 200. XL 100. 200. M 200. -200. 100. 400. 2 PL 200. 200. UT"},
-      {"b begins a connected figure", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "b"}); },
+      {"b begins a connected figure", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "b"}); },
        "NP CF 500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL 500. 300. UT"},
-      {"e ends it", [] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "e"}); },
+      {"e ends it", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "e"}); },
        "500. 300. XL 200. 280. M 400. -280. 200. 560. 2 PL ST E GR"},
-      {"b without points still opens the figure", [] { ps_plot(2, 0, {.mode = "b"}); }, "NP RC2 CF"},
-      {"and e without points ends it", [] { ps_plot(2, 0, {.mode = "e"}); }, "ST E GR"},
-      {"a frame not set up is not clipped to", [] { ps_plot(7, 0, {.clip = 1, .mode = "b"}); }, "NP CF"},
-      {"e ends that one too", [] { ps_plot(7, 0, {.mode = "e"}); }, "ST E GR"},
+      {"b without points still opens the figure", [] { qvplot::ps_plot(2, 0, {.mode = "b"}); }, "NP RC2 CF"},
+      {"and e without points ends it", [] { qvplot::ps_plot(2, 0, {.mode = "e"}); }, "ST E GR"},
+      {"a frame not set up is not clipped to", [] { qvplot::ps_plot(7, 0, {.clip = 1, .mode = "b"}); }, "NP CF"},
+      {"e ends that one too", [] { qvplot::ps_plot(7, 0, {.mode = "e"}); }, "ST E GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(tokens(c.draw)), c.want) << c.what;
-  ps_out({"GR"});  // the path begun with s is the caller's to end
+  qvplot::ps_out({"GR"});  // the path begun with s is the caller's to end
 
   // Pending arrow-head clips are run by the next call with a letter, and only then. Two
   // clip procedures stand on the operand stack as the arrow heads would leave them.
-  auto& s = qvplot::detail::state();
-  ps_out({"GS {0 0 M 10 0 L 0 10 L CL} {20 0 M 30 0 L 20 10 L CL}"});
+  auto& s = test_support::plot_state();
+  qvplot::ps_out({"GS {0 0 M 10 0 L 0 10 L CL} {20 0 M 30 0 L 20 10 L CL}"});
   s.noa = 2;
-  EXPECT_EQ(joined(tokens([] { ps_plot(1, 0); })), "NP ST GR");
+  EXPECT_EQ(joined(tokens([] { qvplot::ps_plot(1, 0); })), "NP ST GR");
   EXPECT_EQ(s.noa, 2);
-  auto t = tokens([] { ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "c"}); });
-  ps_out({"GR"});
+  auto t = tokens([] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .mode = "c"}); });
+  qvplot::ps_out({"GR"});
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t[0], "2");
   EXPECT_EQ(t[1], "AC");
@@ -331,40 +331,39 @@ TEST(PlotAlone, FatalChecks) {
 // A page with linear and logarithmic axes, grids and several curve styles, kept as a PNG
 // under the build folder for a person to look at.
 TEST(PlotAlone, TestPage) {
-  using namespace qvplot;
   test_support::fresh_dir("plot_page");
-  ps_init({.fileout = "plot_page/page"});
+  qvplot::ps_init({.fileout = "plot_page/page"});
 
   std::vector<double> x, y;
   for (int k = 0; k <= 12; ++k) x.push_back(k * 0.5), y.push_back(std::sin(k * 0.5));
-  ps_frame(1, 0, -1.5, 6.3, 1.5,
+  qvplot::ps_frame(1, 0, -1.5, 6.3, 1.5,
            {.xbl = 20, .ybl = 120, .xlen = 120, .ylen = 70, .clip = 1, .axes = "XxYy", .gcolor = 14});
-  ps_plot(1, static_cast<int>(x.size()), {.xv = x, .yv = y, .color = 2, .nsp = 5});
-  ps_plot(1, static_cast<int>(x.size()), {.xv = x, .yv = y, .fill = 3, .symbol = "l", .size = 3});
+  qvplot::ps_plot(1, static_cast<int>(x.size()), {.xv = x, .yv = y, .color = 2, .nsp = 5});
+  qvplot::ps_plot(1, static_cast<int>(x.size()), {.xv = x, .yv = y, .fill = 3, .symbol = "l", .size = 3});
 
   std::vector<std::array<double, 2>> decay;
   for (int k = 0; k <= 40; ++k) {
     double f = std::pow(10.0, k * 0.1);
     decay.push_back({f, 5 / std::sqrt(f)});
   }
-  ps_frame(2, 1, 1e-3, 1e4, 10,
+  qvplot::ps_frame(2, 1, 1e-3, 1e4, 10,
            {.xbl = 170, .ybl = 120, .xlen = 110, .ylen = 70, .logx = 1, .logy = 1, .axes = "XxYy", .gcolor = 14});
-  ps_plot(2, static_cast<int>(decay.size()), {.xy = decay, .color = 4, .lw = 0.6, .pattern = 2});
+  qvplot::ps_plot(2, static_cast<int>(decay.size()), {.xy = decay, .color = 4, .lw = 0.6, .pattern = 2});
 
-  ps_frame(3, 1000, -2, 1, 2, {.xbl = 20, .ybl = 20, .xlen = 120, .ylen = 70, .logx = 1});
-  ps_axis({.n = 3, .title = "Frequency", .unit = "Hz", .axes = "XYxy", .gcolor = 13});
+  qvplot::ps_frame(3, 1000, -2, 1, 2, {.xbl = 20, .ybl = 20, .xlen = 120, .ylen = 70, .logx = 1});
+  qvplot::ps_axis({.n = 3, .title = "Frequency", .unit = "Hz", .axes = "XYxy", .gcolor = 13});
   const std::vector<std::array<double, 2>> triangle = {{{10, -1}, {500, 1.5}, {3, 1}}};
-  ps_plot(3, 3, {.xy = triangle, .color = 1, .fill = 5, .closed = 1});
+  qvplot::ps_plot(3, 3, {.xy = triangle, .color = 1, .fill = 5, .closed = 1});
 
-  ps_frame(4, 0, 0, 0.001, 1001, {.xbl = 170, .ybl = 20, .xlen = 110, .ylen = 70});
-  ps_axis({.n = 4, .title = "Length", .unit = "m", .axes = "XY", .glw = 0.3});
+  qvplot::ps_frame(4, 0, 0, 0.001, 1001, {.xbl = 170, .ybl = 20, .xlen = 110, .ylen = 70});
+  qvplot::ps_axis({.n = 4, .title = "Length", .unit = "m", .axes = "XY", .glw = 0.3});
   std::vector<double> px, py;
   for (int k = 0; k < 36; ++k) {
     px.push_back(0.0005 + 0.0003 * std::cos(k * pi / 18));
     py.push_back(500 + 300 * std::sin(k * pi / 18));
   }
-  ps_plot(4, 36, {.xv = px, .yv = py, .color = 6, .lw = 0.8, .closed = 1, .nsp = 2});
-  ps_exit();
+  qvplot::ps_plot(4, 36, {.xv = px, .yv = py, .color = 6, .lw = 0.8, .closed = 1, .nsp = 2});
+  qvplot::ps_exit();
 
   EXPECT_RENDERS("plot_page/page.ps");
   auto png = test_support::render_png("plot_page/page.ps", "plot_page/page.png");

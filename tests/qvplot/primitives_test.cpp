@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
@@ -43,71 +44,76 @@ class Primitives : public test_support::CapturedDocumentTest {
 };
 
 TEST_F(Primitives, CompleteFigures) {
-  using namespace qvplot;
   struct Case {
     const char* what;
     std::function<void()> draw;
     const char* want;
   };
   const Case cases[] = {
-      {"line by user coordinates", [] { ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5}); },
+      {"line by user coordinates", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5}); },
        "NP 500. 300. XL H 2000. 1400. L ST GR"},
-      {"the same in a clipped frame", [] { ps_line(2, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5}); },
+      {"the same in a clipped frame", [] { qvplot::ps_line(2, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5}); },
        "NP RC2 200. 200. XL H 1000. 1000. L ST GR"},
-      {"vertical: no end x", [] { ps_line(1, {.x1 = 2, .y1 = 1, .y2 = 3}); },
+      {"vertical: no end x", [] { qvplot::ps_line(1, {.x1 = 2, .y1 = 1, .y2 = 3}); },
        "NP 900. 580. XL H 0. 560. L ST GR"},
       {"length along a rotated placement, end x ignored",
-       [] { ps_line(1, {.x1 = 2, .y1 = 1, .x2 = 7, .len = 10, .angle = pi / 2}); },
+       [] { qvplot::ps_line(1, {.x1 = 2, .y1 = 1, .x2 = 7, .len = 10, .angle = pi / 2}); },
        "NP 900. 580. XL 90. RT H 100. 0. L ST GR"},
-      {"mm from the edges and an offset", [] { ps_line(1, {.xm1 = 10, .ym1 = 5, .xm2 = 30, .ym2 = 5, .dx = 1}); },
+      {"mm from the edges and an offset",
+       [] { qvplot::ps_line(1, {.xm1 = 10, .ym1 = 5, .xm2 = 30, .ym2 = 5, .dx = 1}); },
        "NP 610. 350. XL H 200. 0. L ST GR"},
       {"fill and close, no style: not stroked",
-       [] { ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .fill = 3, .closed = 1}); },
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .fill = 3, .closed = 1}); },
        "NP 500. 300. XL H 2000. 1400. L CL GS 3 SC FI GR"},
       {"fill with a style: filled and stroked",
-       [] { ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .lw = 0.2, .fill = 3, .closed = 1}); },
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .lw = 0.2, .fill = 3, .closed = 1}); },
        "NP 500. 300. XL H 2000. 1400. L CL GS 3 SC FI 2. LW ST GR"},
-      {"style in ps_set order", [] { ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .lw = 1, .pattern = 1, .cap = 1}); },
+      {"style in ps_set order",
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .lw = 1, .pattern = 1, .cap = 1}); },
        "NP 500. 300. XL H 200. 0. L 2 SC 10. LW 1 LC 1 LP ST GR"},
-      {"flat arc: a chord", [] { ps_arc(1, {.a2 = 0.1, .xl = 0, .yb = 0, .r = 10}); },
+      {"flat arc: a chord", [] { qvplot::ps_arc(1, {.a2 = 0.1, .xl = 0, .yb = 0, .r = 10}); },
        "NP 500. 300. XL 2.864789 RT 5. 99.88 1 I N M 0.12 D 2 I RL N X RL ST GR"},
-      {"arc", [] { ps_arc(1, {.a2 = 0.3, .xl = 0, .yb = 0, .r = 10}); },
+      {"arc", [] { qvplot::ps_arc(1, {.a2 = 0.3, .xl = 0, .yb = 0, .r = 10}); },
        "NP 500. 300. XL 0. 0. 100. 0. 17.188734 arc ST GR"},
-      {"clockwise arc", [] { ps_arc(1, {.a1 = 1, .a2 = 0.5, .xl = 0, .yb = 0, .r = 10}); },
+      {"clockwise arc", [] { qvplot::ps_arc(1, {.a1 = 1, .a2 = 0.5, .xl = 0, .yb = 0, .r = 10}); },
        "NP 500. 300. XL 0. 0. 100. 57.29578 28.64789 arcn ST GR"},
-      {"sector", [] { ps_arc(1, {.a2 = pi / 2, .xl = 0, .yb = 0, .r = 10, .closed = 2}); },
+      {"sector", [] { qvplot::ps_arc(1, {.a2 = pi / 2, .xl = 0, .yb = 0, .r = 10, .closed = 2}); },
        "NP 500. 300. XL H 0. 0. 100. 0. 90. arc CL ST GR"},
       {"circle in user units on unequal scales: an ellipse twice as high",
-       [] { ps_arc(2, {.xu = 5, .yu = 5, .rux = 1}); },
+       [] { qvplot::ps_arc(2, {.xu = 5, .yu = 5, .rux = 1}); },
        "NP RC2 700. 1200. XL 1.E0 2.E0 scale 0. 0. 100. 0. 360. arc ST GR"},
-      {"radii in both user units", [] { ps_arc(2, {.xu = 5, .yu = 5, .rux = 1, .ruy = 2}); },
+      {"radii in both user units", [] { qvplot::ps_arc(2, {.xu = 5, .yu = 5, .rux = 1, .ruy = 2}); },
        "NP RC2 700. 1200. XL 1.E0 4.E0 scale 0. 0. 100. 0. 360. arc ST GR"},
-      {"square from a width in mm", [] { ps_quad(1, {.xl = 0, .yb = 0, .w = 20}); },
+      {"square from a width in mm", [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 20}); },
        "NP 500. 300. XL 200. 200. QA ST GR"},
-      {"square in user units from a user width", [] { ps_quad(1, {.xu = 1, .yu = 1, .wu = 2}); },
+      {"square in user units from a user width", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .wu = 2}); },
        "NP 700. 580. XL 400. 560. QA ST GR"},
-      {"tiny corner radius: plain box", [] { ps_quad(1, {.rc = 1e-7, .xl = 0, .yb = 0, .w = 20, .h = 10}); },
+      {"tiny corner radius: plain box", [] { qvplot::ps_quad(1, {.rc = 1e-7, .xl = 0, .yb = 0, .w = 20, .h = 10}); },
        "NP 500. 300. XL 200. 100. QA ST GR"},
-      {"rounded box", [] { ps_quad(1, {.rc = 2, .xl = 0, .yb = 0, .w = 20, .h = 10}); },
+      {"rounded box", [] { qvplot::ps_quad(1, {.rc = 2, .xl = 0, .yb = 0, .w = 20, .h = 10}); },
        "NP 500. 300. XL 200. 100. 20. QR ST GR"},
-      {"rounded box of no size: nothing to round", [] { ps_quad(1, {.rc = 1, .xl = 0, .yb = 0}); },
+      {"rounded box of no size: nothing to round", [] { qvplot::ps_quad(1, {.rc = 1, .xl = 0, .yb = 0}); },
        "NP 500. 300. XL 0. 0. QA ST GR"},
       {"rounded box between two corners of one height: nothing to round",
-       [] { ps_quad(1, {.xu = 1, .yu = 1, .rc = 1, .xu2 = 3, .yu2 = 1}); }, "NP 700. 580. XL 400. 0. QA ST GR"},
-      {"rounded box of a width that is zero as written", [] { ps_quad(1, {.rc = 1, .xl = 0, .yb = 0, .w = 1e-4, .h = 10}); },
-       "NP 500. 300. XL 0. 100. QA ST GR"},
-      {"box centred on its reference point", [] { ps_quad(1, {.xc = 0, .ym = 0, .w = 20, .ref = {{0.5, 0.5}}}); },
+       [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .rc = 1, .xu2 = 3, .yu2 = 1}); }, "NP 700. 580. XL 400. 0. QA ST GR"},
+      {"rounded box of a width that is zero as written",
+       [] { qvplot::ps_quad(1, {.rc = 1, .xl = 0, .yb = 0, .w = 1e-4, .h = 10}); }, "NP 500. 300. XL 0. 100. QA ST GR"},
+      {"box centred on its reference point",
+       [] {
+         qvplot::ps_quad(1, {.xc = 0, .ym = 0, .w = 20, .ref = {{0.5, 0.5}}});
+       },
        "NP 1500. 1000. XL -100. -100. XL 200. 200. QA ST GR"},
-      {"box between two corners", [] { ps_quad(1, {.xu = 1, .yu = 1, .xu2 = 3, .yu2 = 2}); },
+      {"box between two corners", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .xu2 = 3, .yu2 = 2}); },
        "NP 700. 580. XL 400. 280. QA ST GR"},
-      {"two corners in a rotated system", [] { ps_quad(1, {.xu = 0, .yu = 0, .xu2 = 0, .yu2 = 1, .angle = pi / 2}); },
+      {"two corners in a rotated system",
+       [] { qvplot::ps_quad(1, {.xu = 0, .yu = 0, .xu2 = 0, .yu2 = 1, .angle = pi / 2}); },
        "NP 500. 300. XL 90. RT 280. 0. QA ST GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
 }
 
 TEST_F(Primitives, CompleteFigureKeepsTheStyle) {
-  auto& st = qvplot::detail::state();
+  auto& st = test_support::plot_state();
   const int fi = st.cfi;
   const double fs = st.cfs, lw = st.clw;
   qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 10, .y2 = 5, .lw = 1.5});
@@ -117,8 +123,7 @@ TEST_F(Primitives, CompleteFigureKeepsTheStyle) {
 }
 
 TEST_F(Primitives, ConnectedFigure) {
-  using namespace qvplot;
-  auto& st = detail::state();
+  auto& st = test_support::plot_state();
   const double lw = st.clw;
   struct Case {
     const char* what;
@@ -128,17 +133,20 @@ TEST_F(Primitives, ConnectedFigure) {
   // Begin with an arc, continue with a line, end with an arc that fills and strokes.
   const Case cases[] = {
       {"b: opens the figure, arc end joined by M2L, back to the unplaced state",
-       [] { ps_arc(1, {.a2 = pi, .xl = 0, .yb = 0, .r = 10, .mode = "b"}); },
+       [] { qvplot::ps_arc(1, {.a2 = pi, .xl = 0, .yb = 0, .r = 10, .mode = "b"}); },
        "NP CF 500. 300. XL 0. 0. 100. 0. 180. arc M2L 500. 300. UT"},
-      {"c: path only", [] { ps_line(1, {.xm1 = -10, .ym1 = 0, .len = 20, .mode = "c"}); },
+      {"c: path only", [] { qvplot::ps_line(1, {.xm1 = -10, .ym1 = 0, .len = 20, .mode = "c"}); },
        "400. 300. XL H 200. 0. L 400. 300. UT"},
-      {"e with fill and colour", [] { ps_arc(1, {.a1 = pi, .a2 = 2 * pi, .xl = 0, .yb = 0, .r = 10, .color = 2, .lw = 0.6, .fill = 5, .mode = "e"}); },
+      {"e with fill and colour",
+       [] {
+         qvplot::ps_arc(
+             1, {.a1 = pi, .a2 = 2 * pi, .xl = 0, .yb = 0, .r = 10, .color = 2, .lw = 0.6, .fill = 5, .mode = "e"});
+       },
        "500. 300. XL 0. 0. 100. 180. 360. arc GS 5 SC FI 2 SC 6. LW ST E GR"},
       {"B in upper case, and a fill on a letter other than e keeps the path",
-       [] { ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .fill = 4, .mode = "B"}); },
+       [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .fill = 4, .mode = "B"}); },
        "NP CF 500. 300. XL 50. 50. QA GS 4 SC FI 500. 300. UT"},
-      {"e with fill only: no stroke",
-       [] { ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fill = 5, .mode = "e"}); },
+      {"e with fill only: no stroke", [] { qvplot::ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fill = 5, .mode = "e"}); },
        "500. 300. XL 0. 0. 100. 0. 360. arc GS 5 SC FI E GR"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
@@ -146,7 +154,7 @@ TEST_F(Primitives, ConnectedFigure) {
 }
 
 TEST_F(Primitives, PendingArrowClipsGoBeforeAFigureWithALetter) {
-  auto& st = qvplot::detail::state();
+  auto& st = test_support::plot_state();
   // Two clip outlines on the operand stack, as arrow heads leave them.
   qvplot::ps_out({"{0. 0. M 100. 0. L 100. 100. L CL}", "{200. 0. M 300. 0. L 300. 100. L CL}"});
   st.noa = 2;
@@ -161,13 +169,12 @@ TEST_F(Primitives, PendingArrowClipsGoBeforeAFigureWithALetter) {
 }
 
 TEST_F(Primitives, SkippedFramesWriteNothing) {
-  using namespace qvplot;
   const int depth = qvutil::trace_depth();
   EXPECT_EQ(tokens([] {
               for (int n : {-1, 3}) {
-                ps_line(n, {.x1 = 0, .y1 = 0, .x2 = 1});
-                ps_arc(n, {.r = 1});
-                ps_quad(n, {.w = 1});
+                qvplot::ps_line(n, {.x1 = 0, .y1 = 0, .x2 = 1});
+                qvplot::ps_arc(n, {.r = 1});
+                qvplot::ps_quad(n, {.w = 1});
               }
             }),
             "");
@@ -177,22 +184,21 @@ TEST_F(Primitives, SkippedFramesWriteNothing) {
 // A fatal check ends the document before the process: the file the failing run wrote is
 // complete PostScript.
 TEST(PrimitivesFatal, EndTheDocumentAndTheRun) {
-  using namespace qvplot;
   struct Case {
     std::function<void()> draw;
     const char* message;
   };
   const Case cases[] = {
-      {[] { ps_line(4, {.x1 = 0, .y1 = 0, .x2 = 1}); }, "A frame #4 has not yet been set up!"},
-      {[] { ps_quad(40, {.w = 1}); }, "A frame #40 has not yet been set up!"},
-      {[] { ps_arc(1, {.xl = 0, .yb = 0}); }, "Radius of arc is <= 0\\.!"},
-      {[] { ps_arc(5, {.xu = 10, .yu = 10, .rux = 0}); }, "Logarithmic x scale but rux <= 0\\. !"},
-      {[] { ps_arc(5, {.xu = 10, .yu = 10, .ruy = -1}); }, "Logarithmic y scale but ruy <= 0\\. !"},
-      {[] { ps_quad(5, {.xu = 10, .yu = 10, .wu = 0}); }, "Logarithmic x scale but wu <= 0\\. !"},
-      {[] { ps_quad(5, {.xu = 10, .yu = 10, .hu = -2}); }, "Logarithmic y scale but hu <= 0\\. !"},
-      {[] { ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 0, .y2 = 10}); },
+      {[] { qvplot::ps_line(4, {.x1 = 0, .y1 = 0, .x2 = 1}); }, "A frame #4 has not yet been set up!"},
+      {[] { qvplot::ps_quad(40, {.w = 1}); }, "A frame #40 has not yet been set up!"},
+      {[] { qvplot::ps_arc(1, {.xl = 0, .yb = 0}); }, "Radius of arc is <= 0\\.!"},
+      {[] { qvplot::ps_arc(5, {.xu = 10, .yu = 10, .rux = 0}); }, "Logarithmic x scale but rux <= 0\\. !"},
+      {[] { qvplot::ps_arc(5, {.xu = 10, .yu = 10, .ruy = -1}); }, "Logarithmic y scale but ruy <= 0\\. !"},
+      {[] { qvplot::ps_quad(5, {.xu = 10, .yu = 10, .wu = 0}); }, "Logarithmic x scale but wu <= 0\\. !"},
+      {[] { qvplot::ps_quad(5, {.xu = 10, .yu = 10, .hu = -2}); }, "Logarithmic y scale but hu <= 0\\. !"},
+      {[] { qvplot::ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 0, .y2 = 10}); },
        "With log scale user coordinates must be positive! \\(x2 = 0"},
-      {[] { ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 10, .y2 = -1}); },
+      {[] { qvplot::ps_line(5, {.x1 = 10, .y1 = 10, .x2 = 10, .y2 = -1}); },
        "With log scale user coordinates must be positive! \\(y2 = -1"},
   };
   test_support::fresh_dir("prim_fatal");
@@ -201,14 +207,14 @@ TEST(PrimitivesFatal, EndTheDocumentAndTheRun) {
     const std::string name = "prim_fatal/f" + std::to_string(++k);
     EXPECT_EXIT(
         {
-          PsInitArgs init;
+          qvplot::PsInitArgs init;
           init.fileout = name;
-          ps_init(init);
-          ps_frame(1, 0, 0, 10, 5);
-          PsFrameArgs logarithmic;
+          qvplot::ps_init(init);
+          qvplot::ps_frame(1, 0, 0, 10, 5);
+          qvplot::PsFrameArgs logarithmic;
           logarithmic.logx = 1;
           logarithmic.logy = 1;
-          ps_frame(5, 1, 1, 1000, 1000, logarithmic);
+          qvplot::ps_frame(5, 1, 1, 1000, 1000, logarithmic);
           c.draw();
         },
         testing::ExitedWithCode(3), c.message)

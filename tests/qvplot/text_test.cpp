@@ -10,6 +10,7 @@
 
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/ps_capture.hpp"
 
 namespace {
@@ -57,86 +58,93 @@ struct Case {
 };
 
 TEST_F(Text, PlacementAndShow) {
-  using namespace qvplot;
   const Case cases[] = {
-      {"no text: the position becomes the stored point", [] { ps_text(1, {.xu = 5, .yu = 2.5}); },
+      {"no text: the position becomes the stored point", [] { qvplot::ps_text(1, {.xu = 5, .yu = 2.5}); },
        "GS 1500. 1000. XL H /sp1 CP GP"},
-      {"a blank text likewise", [] { ps_text(1, {.text = "   ", .xu = 5, .yu = 2.5}); },
+      {"a blank text likewise", [] { qvplot::ps_text(1, {.text = "   ", .xu = 5, .yu = 2.5}); },
        "GS 1500. 1000. XL H /sp1 CP GP"},
-      {"a clipping frame clips only when the mode asks", [] { ps_text(2, {.xu = 5, .yu = 2.5}); },
+      {"a clipping frame clips only when the mode asks", [] { qvplot::ps_text(2, {.xu = 5, .yu = 2.5}); },
        "GS 1500. 1000. XL H /sp2 CP GP"},
-      {"mode 1 clips to the frame", [] { ps_text(2, {.xu = 5, .yu = 2.5, .mode = 1}); },
+      {"mode 1 clips to the frame", [] { qvplot::ps_text(2, {.xu = 5, .yu = 2.5, .mode = 1}); },
        "GS RC2 1500. 1000. XL H /sp2 CP GP"},
-      {"plain text", [] { ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5}); },
+      {"plain text", [] { qvplot::ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5}); },
        "GS 1500. 1000. XL H (Hello)S /sp1 CP GP"},
-      {"trailing blanks are drawn", [] { ps_text(1, {.text = "Hello ", .xu = 5, .yu = 2.5}); },
+      {"trailing blanks are drawn", [] { qvplot::ps_text(1, {.text = "Hello ", .xu = 5, .yu = 2.5}); },
        "GS 1500. 1000. XL H (Hello )S /sp1 CP GP"},
-      {"rotation after the translation", [] { ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .angle = pi / 2}); },
+      {"rotation after the translation",
+       [] { qvplot::ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .angle = pi / 2}); },
        "GS 1500. 1000. XL H 90. RT (Hello)S /sp1 CP GP"},
-      {"centred", [] { ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "c"}); },
+      {"centred", [] { qvplot::ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "c"}); },
        "GS 1500. 1000. XL H GS (Hello)P CX 0. GR M CX -.5 mul 0. M (Hello)S /sp1 CP GP"},
-      {"right-aligned", [] { ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "R"}); },
+      {"right-aligned", [] { qvplot::ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "R"}); },
        "GS 1500. 1000. XL H GS (Hello)P CX 0. GR M CX N 0. M (Hello)S /sp1 CP GP"},
-      {"any other letter: left", [] { ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "l"}); },
+      {"any other letter: left", [] { qvplot::ps_text(1, {.text = "Hello", .xu = 5, .yu = 2.5, .align = "l"}); },
        "GS 1500. 1000. XL H (Hello)S /sp1 CP GP"},
       {"tick label below: angle in TL, not in the placement, size signed by y",
-       [] { ps_text(1, {.text = "10", .xu = 5, .yu = -1, .align = "t", .angle = -pi / 6}); },
+       [] { qvplot::ps_text(1, {.text = "10", .xu = 5, .yu = -1, .align = "t", .angle = -pi / 6}); },
        "GS 1500. 20. XL H GS (10)P CX 0. GR M -30. -50. TL (10)S /sp1 CP GP"},
       {"tick label above, angle reduced by whole turns keeping its sign",
-       [] { ps_text(1, {.text = "10", .xu = 5, .yu = 1, .align = "T", .angle = 2 * pi + pi / 4}); },
+       [] { qvplot::ps_text(1, {.text = "10", .xu = 5, .yu = 1, .align = "T", .angle = 2 * pi + pi / 4}); },
        "GS 1500. 580. XL H GS (10)P CX 0. GR M 45. 50. TL (10)S /sp1 CP GP"},
       {"mode 2: the outline becomes the clip path, no frame clip",
-       [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 2}); },
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 2}); },
        "GS 1500. 1000. XL H (Hi)OC /sp1 CP GP"},
       {"mode 2 as a tick label also clips to the frame",
-       [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 1, .align = "t", .mode = 2}); },
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 1, .align = "t", .mode = 2}); },
        "GS RC1 1500. 580. XL H GS (Hi)P CX 0. GR M 0. 50. TL (Hi)OC /sp1 CP GP"},
       {"mode 3 in normal alignment: frame clip and clip path",
-       [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 3}); }, "GS RC1 1500. 1000. XL H (Hi)OC /sp1 CP GP"},
-      {"negative mode counts as 0", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = -3}); },
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 3}); },
+       "GS RC1 1500. 1000. XL H (Hi)OC /sp1 CP GP"},
+      {"negative mode counts as 0", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = -3}); },
        "GS 1500. 1000. XL H (Hi)S /sp1 CP GP"},
-      {"fill wins over mode 2", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 2, .fill = 3}); },
+      {"fill wins over mode 2", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .mode = 2, .fill = 3}); },
        "GS 1500. 1000. XL H (Hi)3 OF /sp1 CP GP"},
-      {"outline width: outlined", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .lw = 0.2}); },
+      {"outline width: outlined", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .lw = 0.2}); },
        "GS 1500. 1000. XL H 2. LW (Hi)OS /sp1 CP GP"},
-      {"outline pattern: outlined", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .pattern = 1}); },
+      {"outline pattern: outlined", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .pattern = 1}); },
        "GS 1500. 1000. XL H 1 LP (Hi)OS /sp1 CP GP"},
-      {"colour, font and size", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .font = 10, .size = 3, .color = 2}); },
+      {"colour, font and size",
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .font = 10, .size = 3, .color = 2}); },
        "GS 1500. 1000. XL H 2 SC 10 30. SF (Hi)S /sp1 CP GP"},
-      {"font by name", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .fontname = "tb"}); },
+      {"font by name", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .fontname = "tb"}); },
        "GS 1500. 1000. XL H 6 50. SF (Hi)S /sp1 CP GP"},
-      {"mm from the edges", [] { ps_text(1, {.text = "Hi", .xl = 10, .dx = 1, .yt = -5}); },
+      {"mm from the edges", [] { qvplot::ps_text(1, {.text = "Hi", .xl = 10, .dx = 1, .yt = -5}); },
        "GS 610. 1650. XL H (Hi)S /sp1 CP GP"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
 }
 
 TEST_F(Text, Boxes) {
-  using namespace qvplot;
   const Case cases[] = {
-      {"rounded white box, no outline", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = 0.3}); },
+      {"rounded white box, no outline", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = 0.3}); },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 15. def GS (Hi)TA CX 0. GR M "
        "TB tx QR GS 0 SC FI GR (Hi)S /sp1 CP GP"},
-      {"square box", [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = -0.3}); },
+      {"square box", [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = -0.3}); },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 15. def GS (Hi)TA CX 0. GR M "
        "TB QA GS 0 SC FI GR (Hi)S /sp1 CP GP"},
       {"outline width alone strokes in colour 1",
-       [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = 0.3, .box_lw = 0.2}); },
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .box = 0.3, .box_lw = 0.2}); },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 15. def GS (Hi)TA CX 0. GR M "
        "TB tx QR GS 0 SC FI 1 SC 2. LW ST GR (Hi)S /sp1 CP GP"},
       {"box colours, rotation after the box pass",
        [] {
-         ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .angle = pi / 2, .box = 0.5, .box_fill = 5, .box_lw = 0.2,
-                     .box_color = 2});
+         qvplot::ps_text(1, {.text = "Hi",
+                             .xu = 5,
+                             .yu = 2.5,
+                             .angle = pi / 2,
+                             .box = 0.5,
+                             .box_fill = 5,
+                             .box_lw = 0.2,
+                             .box_color = 2});
        },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 25. def GS (Hi)TA CX 0. GR M "
        "90. RT TB tx QR GS 5 SC FI 2 SC 2. LW ST GR (Hi)S /sp1 CP GP"},
       {"no character shown: nothing to put a box around",
-       [] { ps_text(1, {.text = "\\hs2mm", .xu = 5, .yu = 2.5, .box = 0.3, .box_lw = 0.2}); },
+       [] { qvplot::ps_text(1, {.text = "\\hs2mm", .xu = 5, .yu = 2.5, .box = 0.3, .box_lw = 0.2}); },
        "GS 1500. 1000. XL H /fs 50. def /yt -1E30 def /yb 1E30 def /tx 15. def GS 20. 0. RM CX 0. GR M "
        "20. 0. RM /sp1 CP GP"},
       {"centred box: measured and moved before the box and again before the drawing",
-       [] { ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .align = "c", .box = 0.3}); },
+       [] { qvplot::ps_text(1, {.text = "Hi", .xu = 5, .yu = 2.5, .align = "c", .box = 0.3}); },
        "GS 1500. 1000. XL H GS (Hi)P CX 0. GR M CX -.5 mul 0. M /fs 50. def /yt -1E30 def /yb 1E30 def "
        "/tx 15. def GS (Hi)TA CX 0. GR M TB tx QR GS 0 SC FI GR GS (Hi)P CX 0. GR M CX -.5 mul 0. M "
        "(Hi)S /sp1 CP GP"},
@@ -145,35 +153,36 @@ TEST_F(Text, Boxes) {
 }
 
 TEST_F(Text, StoredPoints) {
-  using namespace qvplot;
   const Case cases[] = {
-      {"< stores the reference point", [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "<corner"}); },
+      {"< stores the reference point", [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "<corner"}); },
        "GS 1500. 1000. XL H (A)S /@corner 0. 0. GP"},
-      {"> stores the end", [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = ">corner"}); },
+      {"> stores the end", [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = ">corner"}); },
        "GS 1500. 1000. XL H (A)S /@corner CP GP"},
       {"no marker: the end, leading blanks dropped",
-       [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "  corner"}); },
+       [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "  corner"}); },
        "GS 1500. 1000. XL H (A)S /@corner CP GP"},
       {"< alone: reference point under the default name",
-       [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "<"}); }, "GS 1500. 1000. XL H (A)S /sp1 0. 0. GP"},
+       [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "<"}); },
+       "GS 1500. 1000. XL H (A)S /sp1 0. 0. GP"},
       {"a long name keeps 15 characters",
-       [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "abcdefghijklmnopqrst"}); },
+       [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = "abcdefghijklmnopqrst"}); },
        "GS 1500. 1000. XL H (A)S /@abcdefghijklmno CP GP"},
       {"a long name after a marker too",
-       [] { ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = ">abcdefghijklmnopqrst"}); },
+       [] { qvplot::ps_text(1, {.text = "A", .xu = 5, .yu = 2.5, .name = ">abcdefghijklmnopqrst"}); },
        "GS 1500. 1000. XL H (A)S /@abcdefghijklmno CP GP"},
-      {"a name holding the letters XL", [] { ps_text(1, {.xu = 1, .yu = 1, .name = "MAXLEN"}); },
+      {"a name holding the letters XL", [] { qvplot::ps_text(1, {.xu = 1, .yu = 1, .name = "MAXLEN"}); },
        "GS 700. 580. XL H /@MAXLEN CP GP"},
       {"placed at it, rotated: the translation ends at the XL token",
-       [] { ps_text(1, {.text = "B", .pname = "MAXLEN", .angle = pi / 2}); }, "GS @MAXLEN AP XL H 90. RT (B)S /sp1 CP GP"},
-      {"without a position a text goes on from the frame's stored point",
-       [] { ps_text(1, {.text = "C"}); }, "GS sp1 AP XL H (C)S /sp1 CP GP"},
+       [] { qvplot::ps_text(1, {.text = "B", .pname = "MAXLEN", .angle = pi / 2}); },
+       "GS @MAXLEN AP XL H 90. RT (B)S /sp1 CP GP"},
+      {"without a position a text goes on from the frame's stored point", [] { qvplot::ps_text(1, {.text = "C"}); },
+       "GS sp1 AP XL H (C)S /sp1 CP GP"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
 }
 
 TEST_F(Text, LeavesFontSizeAndMessageSwitchAsFound) {
-  auto& st = qvplot::detail::state();
+  auto& st = test_support::plot_state();
   const int fi = st.cfi, nomsg = st.nomsg;
   const double fs = st.cfs;
   qvplot::ps_text(1, {.text = "\\fs3\\bf x{\\fi5 y}", .xu = 5, .yu = 2.5, .align = "c", .size = 4});
@@ -320,14 +329,13 @@ TEST(CsIndex, LongestPrefixFirstRowInTableOrder) {
 // A page with every primitive, every path mode, texts in all alignments, boxed and rotated
 // texts and a sample of every kind of mark-up; kept as PostScript and PNG for a person to see.
 TEST(TestPage, RendersAndIsKeptAsPng) {
-  using namespace qvplot;
   test_support::fresh_dir("testpage");
-  PsInitArgs init;
+  qvplot::PsInitArgs init;
   init.paper = "A4";  // portrait, so that the PNG stands upright
   init.fileout = "testpage/page";
-  ps_init(init);
+  qvplot::ps_init(init);
   auto placed = [](double x, double y, double w, double h, std::optional<int> bg = std::nullopt) {
-    PsFrameArgs f;
+    qvplot::PsFrameArgs f;
     f.xbl = x;
     f.ybl = y;
     f.xlen = w;
@@ -336,49 +344,49 @@ TEST(TestPage, RendersAndIsKeptAsPng) {
     f.bgcolor = bg;
     return f;
   };
-  ps_frame(1, 0, 0, 10, 10, placed(12, 195, 90, 80, 14));
-  ps_frame(2, 0, 0, 100, 100, placed(108, 195, 90, 80));
-  ps_frame(3, 0, 0, 100, 100, placed(12, 20, 186, 165));
+  qvplot::ps_frame(1, 0, 0, 10, 10, placed(12, 195, 90, 80, 14));
+  qvplot::ps_frame(2, 0, 0, 100, 100, placed(108, 195, 90, 80));
+  qvplot::ps_frame(3, 0, 0, 100, 100, placed(12, 20, 186, 165));
 
   // Frame 1: primitives.
-  ps_line(1, {.x1 = 0.5, .y1 = 0.5, .x2 = 4, .y2 = 2, .color = 2, .lw = 0.5});
-  ps_line(1, {.x1 = 0.5, .y1 = 1.5, .len = 30, .angle = pi / 8, .pattern = 1});
-  ps_line(1, {.xm1 = 5, .ym1 = 30, .xm2 = 30, .ym2 = 38, .lw = 0.3, .fill = 5, .closed = 1});
-  ps_arc(1, {.xu = 7, .yu = 2, .rux = 1.5, .color = 4});                        // ellipse of unequal scales
-  ps_arc(1, {.xu = 7, .yu = 2, .a2 = 0.1, .r = 15, .color = 2, .lw = 0.5});      // flat: a chord
-  ps_arc(1, {.xu = 7, .yu = 2, .a1 = 3, .a2 = 2, .r = 5, .color = 3, .lw = 0.4}); // clockwise
-  ps_arc(1, {.xu = 8.5, .yu = 8.5, .a1 = 0.3, .a2 = 2.2, .r = 8, .fill = 8, .closed = 2});
-  ps_arc(1, {.xu = 5.5, .yu = 8, .a2 = pi, .r = 6, .fill = 7, .closed = 1});
-  ps_arc(1, {.xu = 2, .yu = 8.5, .r = 6, .fx = 1, .fy = 0.5, .lw = 0.3});
-  ps_quad(1, {.xu = 0.5, .yu = 4.5, .w = 12, .h = 6, .color = 1});
-  ps_quad(1, {.xu = 3, .yu = 4.5, .rc = 2, .w = 12, .h = 6, .fill = 10});
-  ps_quad(1, {.xu = 7.5, .yu = 5, .w = 10, .angle = 0.3, .shear = 0.4, .color = 9, .lw = 0.4});
-  ps_quad(1, {.xu = 7.5, .yu = 5, .w = 3, .fill = 2, .ref = {{0.5, 0.5}}});
-  ps_quad(1, {.xu = 0.5, .yu = 6.2, .xu2 = 3, .yu2 = 6.8, .color = 6});
+  qvplot::ps_line(1, {.x1 = 0.5, .y1 = 0.5, .x2 = 4, .y2 = 2, .color = 2, .lw = 0.5});
+  qvplot::ps_line(1, {.x1 = 0.5, .y1 = 1.5, .len = 30, .angle = pi / 8, .pattern = 1});
+  qvplot::ps_line(1, {.xm1 = 5, .ym1 = 30, .xm2 = 30, .ym2 = 38, .lw = 0.3, .fill = 5, .closed = 1});
+  qvplot::ps_arc(1, {.xu = 7, .yu = 2, .rux = 1.5, .color = 4});                        // ellipse of unequal scales
+  qvplot::ps_arc(1, {.xu = 7, .yu = 2, .a2 = 0.1, .r = 15, .color = 2, .lw = 0.5});      // flat: a chord
+  qvplot::ps_arc(1, {.xu = 7, .yu = 2, .a1 = 3, .a2 = 2, .r = 5, .color = 3, .lw = 0.4}); // clockwise
+  qvplot::ps_arc(1, {.xu = 8.5, .yu = 8.5, .a1 = 0.3, .a2 = 2.2, .r = 8, .fill = 8, .closed = 2});
+  qvplot::ps_arc(1, {.xu = 5.5, .yu = 8, .a2 = pi, .r = 6, .fill = 7, .closed = 1});
+  qvplot::ps_arc(1, {.xu = 2, .yu = 8.5, .r = 6, .fx = 1, .fy = 0.5, .lw = 0.3});
+  qvplot::ps_quad(1, {.xu = 0.5, .yu = 4.5, .w = 12, .h = 6, .color = 1});
+  qvplot::ps_quad(1, {.xu = 3, .yu = 4.5, .rc = 2, .w = 12, .h = 6, .fill = 10});
+  qvplot::ps_quad(1, {.xu = 7.5, .yu = 5, .w = 10, .angle = 0.3, .shear = 0.4, .color = 9, .lw = 0.4});
+  qvplot::ps_quad(1, {.xu = 7.5, .yu = 5, .w = 3, .fill = 2, .ref = {{0.5, 0.5}}});
+  qvplot::ps_quad(1, {.xu = 0.5, .yu = 6.2, .xu2 = 3, .yu2 = 6.8, .color = 6});
   // A connected figure: half circle, straight side, half circle, closed, filled and stroked as one.
-  ps_arc(1, {.a1 = 0, .a2 = pi, .xl = 30, .yb = 55, .r = 6, .mode = "b"});
-  ps_line(1, {.xm1 = 24, .ym1 = 55, .len = 8, .angle = -pi / 2, .mode = "c"});
-  ps_arc(1, {.a1 = pi, .a2 = 2 * pi, .xl = 30, .yb = 47, .r = 6, .color = 4, .lw = 0.4, .fill = 12, .closed = 1,
+  qvplot::ps_arc(1, {.a1 = 0, .a2 = pi, .xl = 30, .yb = 55, .r = 6, .mode = "b"});
+  qvplot::ps_line(1, {.xm1 = 24, .ym1 = 55, .len = 8, .angle = -pi / 2, .mode = "c"});
+  qvplot::ps_arc(1, {.a1 = pi, .a2 = 2 * pi, .xl = 30, .yb = 47, .r = 6, .color = 4, .lw = 0.4, .fill = 12, .closed = 1,
              .mode = "e"});
 
   // Frame 2: alignments, rotation, boxes, modes, stored points.
-  ps_line(2, {.x1 = 50, .y1 = 0, .y2 = 100, .color = 13, .lw = 0.1});
-  ps_text(2, {.text = "left", .xu = 50, .yu = 92});
-  ps_text(2, {.text = "centred", .xu = 50, .yu = 84, .align = "c"});
-  ps_text(2, {.text = "right", .xu = 50, .yu = 76, .align = "r"});
-  ps_line(2, {.x1 = 0, .y1 = 8, .x2 = 100, .color = 13, .lw = 0.1});
-  ps_text(2, {.text = "tick -40", .xu = 25, .yu = 8, .align = "t", .angle = -0.7});
-  ps_text(2, {.text = "tick 0", .xu = 75, .yu = 8, .align = "t"});
-  ps_text(2, {.text = "rotated", .xu = 80, .yu = 40, .size = 5, .angle = pi / 4});
-  ps_text(2, {.text = "boxed", .xu = 5, .yu = 62, .box = 0.3, .box_fill = 5, .box_lw = 0.2});
-  ps_text(2, {.text = "square box", .xu = 72, .yu = 62, .align = "c", .box = -0.2, .box_fill = 7, .box_lw = 0.3,
+  qvplot::ps_line(2, {.x1 = 50, .y1 = 0, .y2 = 100, .color = 13, .lw = 0.1});
+  qvplot::ps_text(2, {.text = "left", .xu = 50, .yu = 92});
+  qvplot::ps_text(2, {.text = "centred", .xu = 50, .yu = 84, .align = "c"});
+  qvplot::ps_text(2, {.text = "right", .xu = 50, .yu = 76, .align = "r"});
+  qvplot::ps_line(2, {.x1 = 0, .y1 = 8, .x2 = 100, .color = 13, .lw = 0.1});
+  qvplot::ps_text(2, {.text = "tick -40", .xu = 25, .yu = 8, .align = "t", .angle = -0.7});
+  qvplot::ps_text(2, {.text = "tick 0", .xu = 75, .yu = 8, .align = "t"});
+  qvplot::ps_text(2, {.text = "rotated", .xu = 80, .yu = 40, .size = 5, .angle = pi / 4});
+  qvplot::ps_text(2, {.text = "boxed", .xu = 5, .yu = 62, .box = 0.3, .box_fill = 5, .box_lw = 0.2});
+  qvplot::ps_text(2, {.text = "square box", .xu = 72, .yu = 62, .align = "c", .box = -0.2, .box_fill = 7, .box_lw = 0.3,
               .box_color = 4});
-  ps_text(2, {.text = "outlined", .xu = 5, .yu = 52, .size = 7, .lw = 0.1});
-  ps_text(2, {.text = "filled", .xu = 5, .yu = 42, .size = 7, .fill = 3});
-  ps_text(2, {.text = "CLIP", .xu = 55, .yu = 30, .size = 8, .mode = 2});
-  ps_text(2, {.text = "start", .xu = 5, .yu = 32});
-  ps_text(2, {.text = " and on", .name = "MAXLEN"});
-  ps_text(2, {.text = "\\it from @MAXLEN", .pname = "MAXLEN", .angle = -0.3});
+  qvplot::ps_text(2, {.text = "outlined", .xu = 5, .yu = 52, .size = 7, .lw = 0.1});
+  qvplot::ps_text(2, {.text = "filled", .xu = 5, .yu = 42, .size = 7, .fill = 3});
+  qvplot::ps_text(2, {.text = "CLIP", .xu = 55, .yu = 30, .size = 8, .mode = 2});
+  qvplot::ps_text(2, {.text = "start", .xu = 5, .yu = 32});
+  qvplot::ps_text(2, {.text = " and on", .name = "MAXLEN"});
+  qvplot::ps_text(2, {.text = "\\it from @MAXLEN", .pname = "MAXLEN", .angle = -0.3});
 
   // Frame 3: mark-up.
   const char* lines[] = {
@@ -397,10 +405,10 @@ TEST(TestPage, RendersAndIsKeptAsPng) {
   };
   double y = 94;
   for (const char* line : lines) {
-    ps_text(3, {.text = line, .xu = 2, .yu = y, .size = 4});
+    qvplot::ps_text(3, {.text = line, .xu = 2, .yu = y, .size = 4});
     y -= 9.5;
   }
-  ps_exit();
+  qvplot::ps_exit();
   EXPECT_RENDERS("testpage/page.ps");
   const auto png = test_support::render_png("testpage/page.ps", "testpage/page.png");
   EXPECT_EQ(png.status, 0) << png.err;

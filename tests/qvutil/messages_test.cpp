@@ -161,6 +161,20 @@ TEST_F(Messages, UnitNotOpenGoesToTheTerminal) {
   EXPECT_EQ(GetCapturedStdout(), "lost?\n");
 }
 
+// A unit open only for reading cannot take a message: it goes to the terminal, a fatal one too.
+TEST_F(Messages, UnitOpenForReadingGoesToTheTerminal) {
+  const std::string path = "read_only_unit.txt";
+  test_support::write_file(path, "data\n");
+  ASSERT_TRUE(qvutil::open_unit(43, path, "r"));
+  CaptureStderr();
+  qvutil::msg(2, "kept?", 43);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NE(err.find("     kept?\n"), std::string::npos) << err;
+  EXPECT_EXIT(qvutil::msg(3, "fatal kept?", 43), testing::ExitedWithCode(3), "     fatal kept\\?");
+  qvutil::close_unit(43);
+  EXPECT_EQ(read_file(path), "data\n");
+}
+
 TEST_F(Messages, BadKindNamesMsgAndGoesOn) {
   push_all({"CALLER", "INNER"});
   auto lines = records_on_unit(7, "some text  ");

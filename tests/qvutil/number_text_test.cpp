@@ -193,6 +193,20 @@ TEST_F(NumberText, SavedDefaults) {
   EXPECT_EQ(rtrim(qvutil::i2c(7)), "+7");
 }
 
+// An empty or blank default format is valid input and kept blank; the call's own format is
+// used as usual.
+TEST_F(NumberText, BlankDefaultFormatsAreKeptBlank) {
+  for (const char* blank : {"", "   "}) {
+    EXPECT_EQ(rtrim(qvutil::r2c(1.5, "F.1", blank)), "1.5") << "'" << blank << "'";
+    EXPECT_EQ(rtrim(qvutil::r2ch(1.5, "F.1", blank)), "1.5") << "'" << blank << "'";
+    EXPECT_EQ(rtrim(qvutil::i2c(7, "I2", blank)), " 7") << "'" << blank << "'";
+    EXPECT_EQ(rtrim(qvutil::i2ch(7, "I2", blank)), " 7") << "'" << blank << "'";
+  }
+  CaptureStderr();
+  EXPECT_EQ(rtrim(qvutil::i2c(7)), "7");  // the blank default names no I: a warning, the digits as they are
+  EXPECT_THAT(GetCapturedStderr(), HasSubstr("Illegal format ''!  Format for integers required."));
+}
+
 TEST_F(NumberText, TraceNamesInMessages) {
   struct Case {
     std::string (*convert)();
@@ -322,6 +336,12 @@ TEST(NumberTextDeathTest, FatalFormats) {
         qvutil::r2c(1.0);
       },
       testing::ExitedWithCode(3), "Illegal format 'q'!  Format for reals required.");
+  EXPECT_EXIT(
+      {
+        qvutil::r2c(1.0, "F.2", "  ");
+        qvutil::r2c(1.0);
+      },
+      testing::ExitedWithCode(3), "Illegal format ''!  Format for reals required.");
 }
 
 TEST(TextHelpers, CaseAndPadding) {

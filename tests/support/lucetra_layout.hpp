@@ -27,8 +27,8 @@ namespace test_support {
 // One surface as a component-data line gives it; angles in radians, lengths in layout units.
 struct SurfaceFields {
   std::string ac = "n";                // action string
-  std::string label;                   // label text: the name becomes "# " + label
-  std::string lp;                      // label-position text (the part after "@")
+  std::string label{};                 // label text: the name becomes "# " + label
+  std::string lp{};                    // label-position text (the part after "@")
   double x = 0, y = 0;                 // centre (vertex)
   double ag = 0;                       // normal angle
   double rd = 1;                       // half aperture
