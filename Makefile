@@ -38,6 +38,7 @@ bench: tools
 	$(BUILD)/bench/number_bench
 	$(BUILD)/bench/writer_bench
 	$(BUILD)/bench/plot_bench
+	$(BUILD)/bench/trace_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAYOUT_ASAN=ON
