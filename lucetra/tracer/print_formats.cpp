@@ -160,6 +160,11 @@ void outform(trace_state& t, int k, std::string_view ul) {
     std::size_t e = j;
     while (e < text.size() && !is_separator(text[e])) ++e;
     std::string token = ended ? std::string() : text.substr(j, std::min<std::size_t>(e - j, 10));
+    // A token that opens a quote the rest of the format never closes cannot be read as text.
+    if (!ended && (text[j] == '\'' || text[j] == '"') && text.find(text[j], j + 1) == std::string::npos) {
+      lq_fatal(k == 1 ? "It occured while parsing 'print'!" : "It occured while parsing 'write'!");
+      return;
+    }
     if (p > piece_limit || ended) {
       finish_heading_piece(t, k, line, first_piece, ended);
       first_piece = false;

@@ -177,6 +177,36 @@ TEST(PrintFormat, ParsingEdgeCases) {
   }
 }
 
+TEST(PrintFormat, SurfaceColumnsGrowWithTheSurfaces) {
+  struct Case { int ns; int width; };
+  for (const Case c : {Case{12, 4}, Case{999, 4}, Case{1000, 5}}) {
+    test_support::run_layout_child("print_wide", [c] {
+      lucetra::lq_init({.pform = "LETTER_L", .plot = 0});
+      add_beam({});
+      tracer().ib_ = 1;
+      layout().ns = c.ns;
+      layout().output[0] = lucetra::fixed_text("s1 s2", 128);
+      trace_state t;
+      lucetra::detail::outform(t, 1, "m");
+      require(tracer().iout[0][32] == c.width && tracer().iout[0][33] == c.width, "width " + std::to_string(c.ns));
+    });
+  }
+}
+
+TEST(PrintFormat, UnreadableTokenIsFatal) {
+  test_support::run_layout_child(
+      "print_unreadable",
+      [] {
+        lucetra::lq_init({.pform = "LETTER_L", .plot = 0});
+        add_beam({});
+        tracer().ib_ = 1;
+        layout().output[1] = lucetra::fixed_text("rs 'pw", 128);
+        trace_state t;
+        lucetra::detail::outform(t, 2, "m");
+      },
+      3, "It occured while parsing 'write'!");
+}
+
 TEST(PrintFormat, KeysPastTheThirtyFirstAreRefused) {
   test_support::run_layout_child(
       "print_many",
