@@ -473,6 +473,89 @@ TEST(TraceSearch, ApertureEdgeCountsAndCoincidentSurfacesTakeTurns) {
   });
 }
 
+TEST(TraceSearch, BeamStartingInsideABody) {
+  test_support::run_layout_child("trace_inside", [] {
+    start_run();
+    add_beam({.w = 1.0, .medium = 1});
+    const int c = add_component(1);
+    add_surface({.comp = c, .x = 10, .y = 0, .normal = 180, .action = "t", .name = "# X"});
+    dump(50, 0, 0, 10, "# D1");
+    close_layout();
+    const auto& s = layout();
+    lucetra::lq_trace();
+    require(s.rs(1).cp == c && s.rs(0).cp == 0, "the input medium is identified as the block");
+    require(s.rs(2).cp == 0 && s.rs(2).s2 == 2, "out into the air");
+    // A flat interface divides the complex beam parameter by the index.
+    require_near(s.rs(2).z1[0], 10.0 / 1.5, "distance from the waist in air");
+    require_near(s.rs(2).z0[0], std::numbers::pi / lambda_mm, "Rayleigh range in air");
+  });
+}
+
+TEST(TraceSearch, HiddenComponentIsPassedSilently) {
+  test_support::run_layout_child("trace_hidden", [] {
+    start_run();
+    set_medium(2, 1.7);
+    add_beam({});
+    const int outer = add_component(1);
+    add_surface({.comp = outer, .x = 20, .y = 0, .normal = 0, .action = "t", .name = "# O1"});
+    add_surface({.comp = outer, .x = 40, .y = 0, .normal = 180, .action = "t", .name = "# O2"});
+    const int inner = add_component(2);
+    add_surface({.comp = inner, .x = 10, .y = 0, .normal = 0, .action = "t", .name = "# I1"});
+    add_surface({.comp = inner, .x = 30, .y = 0, .normal = 180, .action = "t", .name = "# I2"});
+    dump(60, 0, 0, 10, "# D1");
+    close_layout();
+    lucetra::lq_trace();
+    const auto& s = layout();
+    require(s.rs(1).s2 == 3 && s.rs(2).s2 == 4 && s.rs(3).s2 == 2 && s.rs(4).s2 == 5, "the outer entry is passed");
+    require(s.rs(2).cp == inner && s.rs(3).cp == outer && s.rs(4).cp == 0, "components along the way");
+    require(std::abs(s.rs(2).x2 - 30) < 1e-9, "the inner segment ends on the inner exit");
+  });
+}
+
+TEST(TraceBranch, RepeatedLastActionEndsAtTheLimit) {
+  test_support::run_layout_child(
+      "trace_repeat",
+      [] {
+        start_run();
+        add_beam({});
+        mirror(100, 0, 0, 10, "# A");
+        mirror(-100, 0, 180, 10, "# B");
+        close_layout();
+        lucetra::lq_set({.mnrp = 3});
+        lucetra::lq_trace();
+        require(tracer().irn == 9, "four round trips, then the fifth hit on A ends the branch");
+      },
+      0, escaped("Maximum number of executions (3) of last action reached for surface 1 (\"# A\")!").c_str());
+}
+
+TEST(TraceBranch, DigitWhereAnActionIsExpectedIsFatal) {
+  test_support::run_layout_child(
+      "trace_illegal",
+      [] {
+        start_run();
+        add_beam({});
+        add_surface({.comp = add_component(-1), .x = 100, .y = 0, .normal = 0, .action = "d5", .name = "# D1"});
+        close_layout();
+        lucetra::lq_trace();
+        lucetra::lq_trace();
+      },
+      3, escaped("Illegal character \"5\" in action string at surface \"# D1\"!").c_str());
+}
+
+TEST(TraceEntry, NextBeamContinuesTheSegmentNumbers) {
+  test_support::run_layout_child("trace_two_beams", [] {
+    mirror_into_dump();
+    add_beam({.y = 5});
+    close_layout();
+    lucetra::lq_trace(1);
+    lucetra::lq_trace(2);
+    const auto& s = layout();
+    require(s.bm(1).seg[1] == 2, "first beam ends at 2");
+    require(s.bm(2).seg[0] == 3 && s.bm(2).seg[1] == 5, "second beam 3 .. 5");
+    require(tracer().ib_ == 2 && tracer().irn == 5 && s.ir == 6, "the current beam and the next start");
+  });
+}
+
 TEST(TraceSearch, VolumeListStaysSorted) {
   test_support::run_layout_child("trace_volume", [] {
     start_run();
