@@ -29,7 +29,8 @@ std::string surface_words(const trace_state& t) {
 }
 
 // The action of this hit: one action read from the string, the exhausted string
-// ending the branch after mnrp counted repetitions.
+// ending the branch after mnrp counted repetitions. Brackets, braces, groups and the
+// "v" action are read by the full language, which takes this place.
 void read_action(trace_state& t) {
   auto& s = store_state();
   surface& f = s.sf(t.isf);
@@ -40,9 +41,11 @@ void read_action(trace_state& t) {
     const char l = t.act.al;
     if (l != ' ') {
       const auto code = static_cast<unsigned char>(l);
-      if (code >= 33 && code <= 64)
+      if (code >= 33 && code <= 64) {
         lq_fatal("Illegal character \"" + std::string(1, l) + "\" in action string at surface \"" +
                  std::string(qvutil::trim_right(f.nm)) + "\"!");
+        return;
+      }
       return;
     }
     // The exhausted string.
@@ -173,6 +176,9 @@ void pray(trace_state& t) {
       if (s.ir > 0) t.gp2 = t.gsum;
     }
 
+    // The gate of protected ranges, the closing of cavity round trips, the take-up of a
+    // pending interference and the records of split, interference and cavity groups come
+    // here, between the start of the action and the keeping of the position.
     keep_position(t);
     if (t.act.al == 'r' || t.act.al == 't') t.igrec = t.igrat + std::max(0, t.act.ix - 1);
 
@@ -189,6 +195,7 @@ void pray(trace_state& t) {
     if (t.istop != 1) {
       bparm(t, s.ir, ts.irn, t.ipend, t.act);
       if (t.istop != 0) return;
+      // The cavity evaluation and restart and the interference step come here.
       const ray_segment& b = s.rs(ts.irn);
       for (int q = 0; q < 2; ++q) t.gsum[q] -= gouy(b.z1[q], b.z0[q]);
     }

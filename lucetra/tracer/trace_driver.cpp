@@ -112,6 +112,7 @@ void trace(trace_state& t) {
     t.nss = 0, t.nis = 0;
     ts.opp = 0;
 
+    // The check of a cavity left open by the branch comes here.
     // Next split beam: a beam without splits ends with its first branch.
     ts.isb += 1;
     if (ts.isb > s.nsb) return;

@@ -31,7 +31,7 @@ inline void use_medium(int m) {
   s.medu(s.nmd) = m;
 }
 
-struct BeamSpec {
+struct BeamData {
   double x = 0, y = 0;                 // start point
   double angle = 0;                    // direction, degrees
   double w = 1.0;                      // beam radius, both planes
@@ -42,7 +42,7 @@ struct BeamSpec {
   std::string name = "# beam";         // a final ">" marks the first segment for data output
 };
 
-inline int add_beam(const BeamSpec& b) {
+inline int add_beam(const BeamData& b) {
   auto& s = layout();
   s.nb += 1;
   if (s.nb > s.mnib) s.bm = lucetra::alloc_bm(s.bm);
@@ -69,7 +69,7 @@ inline int add_component(int medium) {
   return s.noc;
 }
 
-struct SurfaceSpec {
+struct SurfaceData {
   int comp = 0;                        // component number
   double x = 0, y = 0;                 // centre
   double normal = 0;                   // normal angle, degrees; the normal points into the component
@@ -83,7 +83,7 @@ struct SurfaceSpec {
   int grating = 0;                     // first grating record; 0: plain
 };
 
-inline int add_surface(const SurfaceSpec& f) {
+inline int add_surface(const SurfaceData& f) {
   auto& s = layout();
   s.ns += 1;
   while (s.ns > s.mnsf) s.sf = lucetra::alloc_sf(s.sf);
