@@ -79,9 +79,7 @@ int wanted_hit(std::string_view entry) {
   tail = tail.substr(b);
   if (!tail.empty() && tail.front() == '+') tail.remove_prefix(1);
   int n = 0;
-  const auto [end, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), n);
-  if (ec != std::errc()) return saved_segment{}.nw;
-  (void)end;
+  if (std::from_chars(tail.data(), tail.data() + tail.size(), n).ec != std::errc()) return saved_segment{}.nw;
   return n;
 }
 
