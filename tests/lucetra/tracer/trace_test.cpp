@@ -192,6 +192,25 @@ TEST(TraceBranch, FreeSpaceAndStartSegment) {
   });
 }
 
+TEST(TraceBranch, GouyPhaseAndPathColumns) {
+  auto child = test_support::run_layout_child("trace_gouy", [] {
+    start_run();
+    add_beam({.w = 0.5});
+    dump(400, 0, 0, 10, "# D1", true);
+    close_layout();
+    lucetra::lq_set({.output2 = "rs Gp2t gp2s tpp ipp"});
+    lucetra::lq_trace(1, "gouy.txt");
+  });
+  const auto data = rows(child.file("gouy.txt"), "#");
+  ASSERT_EQ(data.size(), 1u) << child.file("gouy.txt");
+  const double z0 = std::numbers::pi * 0.25 / lambda_mm;
+  const double gouy_deg = std::atan(400 / z0) / 2 * 180 / std::numbers::pi;
+  EXPECT_TRUE(near_rel(std::stod(data[0][1]), gouy_deg)) << data[0][1];
+  EXPECT_TRUE(near_rel(std::stod(data[0][2]), gouy_deg)) << data[0][2];
+  EXPECT_TRUE(near_rel(std::stod(data[0][3]), 400)) << data[0][3];
+  EXPECT_TRUE(near_rel(std::stod(data[0][4]), 400)) << data[0][4];
+}
+
 TEST(TraceBranch, LensFocusesToTheExpectedWaist) {
   test_support::run_layout_child("trace_lens", [] {
     start_run();
