@@ -9,6 +9,7 @@
 #include "lucetra/store/records.hpp"         // the layout records
 #include "lucetra/store/run.hpp"             // lq_init, lq_set, set_om, lq_reset, lq_exit, lq_msg, i2c
 #include "lucetra/store/stores.hpp"          // stores, allocators, lenses, cavities
+#include "lucetra/tracer/tracer.hpp"         // lq_trace
 
 namespace lucetra {
 inline constexpr std::string_view version = "0.92c";

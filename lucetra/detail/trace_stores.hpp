@@ -1,10 +1,46 @@
 // Layout state part of the beam tracer that outlives one trace (segment numbers, the
-// current beam, print columns); the tracer adds its members here. The stores it fills
+// current beam, print columns, the data file and the search lists); the stores it fills
 // and the counts that reset and end clear live in the store part.
 #pragma once
 
+#include <array>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "lucetra/store/records.hpp"
+#include "qvutil/qvutil.hpp"
+
 namespace lucetra::detail {
 
-struct TraceStores {};
+struct TraceStores {
+  // ------------------------------------------------ segments and beams
+  int ib_ = 0;                         // input beam traced last; 0: no current beam
+  int irn = 0;                         // newest ray segment (after a trace: the beam's last)
+  int isb = 0;                         // split beam being traced; 0: the input beam
+  int nov = 0;                         // components the ray is inside (entries of sb(0).vol)
+
+  // ------------------------------------------------ results of the last propagation
+  double opp = 0;                      // optical path
+  double pabs = 0;                     // power absorbed
+  PlanePair dc{};                      // thermal-lens power per plane
+
+  // ------------------------------------------------ wave numbers and cavity factor
+  double kh = 0;                       // pi / lambda_
+  double knh = 0;                      // kh times the index of the current medium
+  complex aq{};                        // round-trip amplitude factor of the cavity being evaluated
+
+  // ------------------------------------------------ printing
+  int iprt = 0;                        // print switch in force
+  // Column codes (slots 1 .. 32) and width values (slots 33 .. 64) of print format k at [k - 1][slot - 1].
+  std::array<std::array<int, 64>, 2> iout{};
+  std::vector<std::string> hdline;     // heading pieces of format 1, 160 characters each
+  std::string ascs;                    // the action string of the surface being interpreted
+
+  // ------------------------------------------------ data file and surface search (kept for the process)
+  std::string ofile;                   // name of the file open on the data unit; empty: none
+  int mnsk = 8;                        // capacity of the skip list
+  qvutil::IntVector iss;               // skip list -1 .. mnsk, during a trace only
+};
 
 }  // namespace lucetra::detail

@@ -74,6 +74,7 @@ struct surface {
   std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
   double sinag = 0, cosag = 0;         // sine and cosine of ag
   double vp = 0;                       // propagation distance of the "v" action
+  int igr = 0;                         // grating: number of its first grating record (from 1); 0: plain surface
 };
 
 // One optical component (store cp); its geometry lies in its surfaces.
@@ -231,6 +232,7 @@ struct coincident_hit {
   double d = 0;                        // distance from the segment's start
   double dn = 0;                       // the distance along the surface normal, signed
   double xh = 0, yh = 0;               // hit point along the normal and along the surface
+  bool frame = false;                  // a frame surface, whose own number is negative
 };
 
 // A segment waiting at a surface for its interfering partner (store in).

@@ -1,0 +1,211 @@
+// Beam optics at a surface: bparm.
+#include <algorithm>
+#include <cmath>
+
+#include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/state.hpp"
+#include "lucetra/store/run.hpp"
+#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/tracer/detail/trace_steps.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace lucetra::detail {
+namespace {
+
+double index_of_medium(const StoreState& s, int m) { return m >= 0 && s.om.holds(m) ? s.om(m).n : 1.0; }
+
+int medium_of(const StoreState& s, int comp) { return s.cp.holds(comp) ? s.cp(comp).med : 0; }
+
+char letter_at(const surface& f) {
+  return f.k >= 1 && f.k <= static_cast<int>(f.ac.size()) ? f.ac[static_cast<std::size_t>(f.k - 1)] : ' ';
+}
+
+// Records igr .. before the next grating surface's first record (or the last one in use).
+bool grating_record_exists(const StoreState& s, int igr, int r) {
+  if (r < igr || !s.gd.holds(r)) return false;
+  int next = s.ngd + 1;
+  for (int i = 1; i <= s.ns; ++i) {
+    const int g = s.sf(i).igr;
+    if (g > igr) next = std::min(next, g);
+  }
+  return r < next;
+}
+
+void stop(trace_state& t, std::string_view text) {
+  lq_msg(2, text);
+  t.istop = 1;
+  t.isf = 0;
+}
+
+std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
+
+}  // namespace
+
+void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  ray_segment& a = s.rs(ia);
+  ray_segment& b = s.rs(ib);
+  const surface& sfc = s.sf(t.isf);
+
+  // Pass-through letters: the beam goes on unchanged.
+  if (act.al == 'h' || act.al == 'n') {
+    b = a;
+    b.act = act;
+    b.c1 = a.c2, b.w1 = a.w2, b.z1 = a.z2;
+    return;
+  }
+  b.act = act;
+
+  // Side and local normal.
+  const double c0 = std::cos(a.ag - sfc.ag);
+  double nu = sfc.ag - std::asin(std::clamp(sfc.c[0] * a.rd, -1.0, 1.0));
+
+  // Incoming index.
+  if (t.rixp == 0) {
+    t.rixi = index_of_medium(s, medium_of(s, a.cp));
+  } else {
+    t.rixi = index_of_medium(s, medium_of(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
+    t.rixp = 0;
+  }
+  ts.knh = ts.kh * t.rixi;
+
+  // Medium beyond and the curvatures as the beam meets them.
+  int m = medium_of(s, sfc.cp);
+  PlanePair k = sfc.c;
+  int jstar = 0;
+  bool found = false;
+  if (c0 < 0) {
+    k = {-sfc.c[0], -sfc.c[1]};
+    nu -= pi;
+    if (t.nis > 0 && m >= 0) {
+      for (int i = t.nis; i >= 0; --i) {
+        const int j = s.is(i).isf;
+        jstar = j;
+        if (j < 0 || s.is(i).frame) continue;
+        const char l = letter_at(s.sf(j));
+        if (l == 'h' || l == 'n') continue;
+        const int cj = s.sf(j).cp;
+        m = medium_of(s, cj) >= 0 ? medium_of(s, cj) : 0;
+        found = true;
+        break;
+      }
+    }
+    if (!found && m >= 0) m = medium_of(s, s.sb(0).vol(std::max(ts.nov - 1, 0)));
+  }
+  const double rho = m < 0 ? 1.0 : index_of_medium(s, m) / t.rixi;
+
+  // Incidence and the side of the orders.
+  const double theta = a.ag - nu, c = std::cos(theta), s1 = std::sin(theta);
+  const double sigma = std::abs(s1) >= s.toni_ ? (s1 < 0 ? -1.0 : 1.0) : (sfc.ag < 0 ? -1.0 : 1.0);
+  b.w1[1] = a.w2[1];
+  if (p >= 0) b.cp = a.cp;
+
+  // Coefficient and grating frequency.
+  const int r = t.igrat + std::max(act.ix - 1, 0);
+  double g = 0;
+  std::string no_order;
+  if (r == 0) {
+    if (rho > std::abs(s1)) {
+      t.coef = act.al == 'r' ? sfc.ra : sfc.ta;
+    } else {
+      const PlanePair ph = total_reflection_phases(s1, c, rho);
+      t.coef = complex(1.0, 0.0);
+      lq_msg(1, "Total internal reflection at \"" + trimmed(sfc.nm) + "\" !  ph_p = " +
+                    trimmed(qvutil::r2c(ph[0] / s.c2r)) + ",  ph_s = " + trimmed(qvutil::r2c(ph[1] / s.c2r)));
+      if (s.nsb >= 1 && s.sb(s.nsb).irs == ia) {
+        s.sb(s.nsb).vol.release();
+        s.nsb -= 1;
+      }
+    }
+  } else {
+    if (!grating_record_exists(s, t.igrat, r)) {
+      stop(t, "No grating record for incidence-angle index " + num(act.ix) + " !  Beam stopped.");
+      return;
+    }
+    const grating& gr = s.gd(r);
+    const bool refl = act.al == 'r';
+    const qvutil::ComplexVector& v = refl ? gr.r : gr.t;
+    if (!v.allocated() || v.size() == 0 || act.ord < v.lbound() || act.ord > v.ubound()) {
+      stop(t, std::string(refl ? "No reflectance" : "No transmittance") + " given for diffraction order " +
+                  num(act.ord) + num(act.ix) + " !  Beam stopped.");
+      return;
+    }
+    t.coef = v(act.ord);
+    if (t.coef == complex(0.0, 0.0))
+      lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
+    g = gr.gf;
+    no_order = "There is no propagating diffraction order " + trimmed(i2c(act.ord, "I+")) + " for incidence angle " +
+               trimmed(qvutil::r2c(theta / (pi / 180))) + "deg!\\\\Beam stopped.";
+    no_order.resize(std::min<std::size_t>(no_order.size(), 160));
+  }
+
+  b.a = a.a * t.coef;
+
+  // Geometry.
+  const double gterm = act.ord * sigma * g * s.lambda_ / t.rixi;
+  const bool reflect = act.al != 't' || rho <= std::abs(s1);
+  const auto no_propagation = [&] {
+    stop(t, r > 0 ? no_order : "No propagating beam at grazing incidence!  Beam stopped.");
+  };
+  SurfaceStep step;
+  double direction;
+  if (reflect) {
+    b.act.al = 'r';
+    step = surface_step(true, theta, rho, gterm, k, a.c2);
+    if (!step.propagates) return no_propagation();
+    direction = step.theta2 + pi + nu;
+    // The reflected beam meets the coincident surfaces from the other side.
+    for (int i = 0; t.nis > 0 && i <= t.nis; ++i) {
+      coincident_hit& h = s.is(i);
+      if (h.frame || h.isf == -t.isf) continue;
+      h.isf = -h.isf;
+      h.dn = -h.dn;
+    }
+  } else {
+    if (jstar > 0) t.rixp = 1;
+    if (p >= 0 && m >= 0) {
+      // The volume list follows the transmitted beam.
+      b.cp = sfc.cp;
+      auto& vol = s.sb(0).vol;
+      if (c0 >= 0) {
+        ts.nov += 1;
+        t.mnov = vol.ubound();
+        if (ts.nov > t.mnov) vol = qvutil::alloc_iv(vol, std::max(2 * t.mnov, 1), 0);
+        vol(ts.nov) = sfc.cp;
+      } else if (ts.nov >= 1) {
+        ts.nov -= 1;
+        if (!found) b.cp = vol(ts.nov);
+      } else {
+        const bool unnamed = sfc.nm.size() < 3 || qvutil::trim_right(std::string_view(sfc.nm).substr(2)).empty();
+        lq_msg(1, "Beam leaving a component (#" + num(sfc.cp) + (unnamed ? "" : ", '" + trimmed(sfc.nm) + "'") +
+                      ") that it never entered!");
+      }
+    }
+    ts.knh *= rho;
+    step = surface_step(false, theta, rho, gterm, k, a.c2);
+    if (!step.propagates) return no_propagation();
+    direction = step.theta2 + nu;
+  }
+  b.c1 = step.c1;
+
+  // Gaussian parameters at the start of the new segment.
+  b.w1[0] = a.w2[0] * step.mu;
+  for (int q = 0; q < 2; ++q) {
+    const PlaneBeam pb = from_curvature(b.w1[q], b.c1[q], ts.knh);
+    b.z0[q] = pb.z0;
+    b.z1[q] = pb.z;
+    b.w0[q] = pb.w0;
+    t.zz0[q] = pb.zz0;
+  }
+  b.ag = angle_to_lower_closed(direction);
+
+  // Round-trip matrices of a cavity under test.
+  if ((t.cstate == 1 || t.cstep == 1 || t.cstep == 4) && p < 1 && s.nc.holds(s.inc)) {
+    auto& m3 = s.nc(s.inc).m3;
+    m3[0] = multiply(m3[0], surface_matrix(step.mu, step.p[0], step.f));
+    m3[1] = multiply(m3[1], surface_matrix(1.0, step.p[1], step.f));
+  }
+}
+
+}  // namespace lucetra::detail

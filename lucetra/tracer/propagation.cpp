@@ -1,0 +1,55 @@
+// Propagation along a segment: aprod.
+#include <cmath>
+#include <complex>
+
+#include "lucetra/detail/state.hpp"
+#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/tracer/detail/trace_steps.hpp"
+
+namespace lucetra::detail {
+
+void aprod(trace_state& t, int ia, double d, int mode) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  ray_segment& a = s.rs(ia);
+  const int m = s.cp.holds(a.cp) ? s.cp(a.cp).med : 0;
+  const medium md = m >= 0 && s.om.holds(m) ? s.om(m) : medium{1.0, 0.0, 0.0};
+
+  // Tuning phase of a cavity in its final cycle.
+  if (s.nc.holds(s.inc) && s.nc(s.inc).st == 4 && s.ca.holds(s.icav))
+    a.a *= std::exp(complex(0.0, two_pi * s.ca(s.icav).dtu));
+
+  // Absorption.
+  const double p0 = std::norm(a.a);
+  a.a *= absorbed_amplitude_factor(md.abs, d);
+  ts.pabs = p0 - std::norm(a.a);
+
+  // New end values per plane.
+  for (int q = 0; q < 2; ++q) {
+    const PlaneAt e = at_distance(a.w0[q], a.z0[q], (mode == 1 ? a.z1[q] : a.z2[q]) + d);
+    a.z2[q] = e.z;
+    a.c2[q] = e.c;
+    a.w2[q] = e.w;
+    t.zz0[q] = e.zz0;
+    t.ww0[q] = e.ww0;
+  }
+
+  // The thermal lens of absorbing media (its registration runs in the pre-pass) adds no
+  // power here yet: dc and the lens stay 0.
+  const double e = 0.0;
+  ts.dc = {0.0, 0.0};
+  const PlanePair lens{0.0, 0.0};
+
+  // Optical path.
+  ts.opp = md.n * d + e;
+  t.ipath += ts.opp;
+  if (s.sb.holds(ts.isb)) s.sb(ts.isb).op += ts.opp;
+
+  // Round-trip matrices of a cavity under test.
+  if (t.cstate == 1 && s.nc.holds(s.inc)) {
+    auto& m3 = s.nc(s.inc).m3;
+    for (int q = 0; q < 2; ++q) m3[q] = multiply(m3[q], propagation_matrix(ts.opp, md.n, lens[q]));
+  }
+}
+
+}  // namespace lucetra::detail

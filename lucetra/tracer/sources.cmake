@@ -1,0 +1,11 @@
+# The beam tracer's sources.
+target_sources(lucetra PRIVATE
+  tracer/action_interpreter.cpp
+  tracer/beam_optics.cpp
+  tracer/data_lines.cpp
+  tracer/print_formats.cpp
+  tracer/propagation.cpp
+  tracer/surface_search.cpp
+  tracer/trace_driver.cpp
+  tracer/tracer.cpp
+)

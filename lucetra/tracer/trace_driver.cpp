@@ -1,0 +1,122 @@
+// The trace driver: trace.
+#include <string>
+
+#include "lucetra/detail/state.hpp"
+#include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/stores.hpp"
+#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/tracer/detail/printing.hpp"
+#include "lucetra/tracer/detail/trace_steps.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace lucetra::detail {
+namespace {
+
+// The beam-start surface 0 at the beam's start point, rebuilt for every trace.
+void beam_start_surface(const input_beam& b) {
+  auto& f = store_state().sf(0);
+  f.nm = fixed_text("@ beam start", surface::nm_len);
+  const std::string_view name = qvutil::trim_right(b.nm);
+  f.dout = !name.empty() && name.back() == '>' ? 1 : 0;
+  f.ac = fixed_text("n", surface::ac_len);
+  f.k = 1, f.kbeg = 1, f.nrep = 0, f.prot = 0;
+  f.x = b.x, f.y = b.y;
+  f.ag = b.ag;
+  f.sinag = std::sin(b.ag), f.cosag = std::cos(b.ag);
+  f.c = {0.0, 0.0};
+  f.igr = 0;
+  f.fl = blanks(surface::fl_len);
+  set_fc(0, 0);
+}
+
+// The first segment of the beam, at its start point, of length 0.
+void first_segment(trace_state& t, const input_beam& b) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  ray_segment& r = s.rs(s.ir);
+  r = ray_segment{};
+  r.ip = s.ir;
+  r.s2 = 0;
+  r.x2 = b.x, r.y2 = b.y;
+  r.ag = b.ag;
+  if (b.med < 1) {
+    r.cp = 0;
+    ts.nov = 0;
+  } else {
+    r.cp = -1;
+    ts.nov = 1;
+    s.sb(0).vol(1) = -1;
+  }
+  r.a = b.a;
+  for (int q = 0; q < 2; ++q) {
+    const PlaneBeam g = beam_start(b.c[q], b.w[q], b.z[q], ts.knh, t.rixi);
+    r.w0[q] = g.w0;
+    r.z0[q] = g.z0;
+    r.z2[q] = r.z1[q] = g.z;
+    r.w2[q] = r.w1[q] = g.w;
+    r.c2[q] = r.c1[q] = g.c;
+    t.zz0[q] = g.zz0;
+    t.ww0[q] = g.ww0;
+  }
+}
+
+}  // namespace
+
+void trace(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  input_beam& b = s.bm(ts.ib_);
+
+  // Start of the trace.
+  b.seg[0] = s.ir;
+  ts.irn = s.ir;
+  t.nis = 0, t.nss = 0;
+  s.is(0).isf = 0;
+  ts.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
+  t.leak = {no_leak, no_leak};
+  ts.opp = 0, t.ipath = 0;
+  s.sb(0).op = 0;
+  t.gsum = t.gp1 = t.gp2 = PlanePair{};
+  ts.pabs = 0, ts.dc = {0.0, 0.0};
+  t.dnext = 0, t.dmin = 0;
+  ts.iout = {};
+  t.nal = 0;
+
+  // Print formats.
+  const std::string unit = s.ul.substr(0, static_cast<std::size_t>(s.lus));
+  if (t.mode > 0) {
+    if (qvutil::trim_right(s.output[1]).empty()) s.output[1] = s.output[0];
+    outform(t, 2, unit);
+  }
+  if (s.iprsd > 0) outform(t, 1, unit);
+  t.rixp = 0, t.resume = 0;
+
+  // Input medium and the first segment.
+  s.cp(-1).med = b.med;
+  t.rixi = b.med >= 0 && s.om.holds(b.med) ? s.om(b.med).n : 1.0;
+  ts.knh = t.rixi * ts.kh;
+  s.sb(0).vol(0) = 0;
+  first_segment(t, b);
+  beam_start_surface(b);
+
+  // Main loop: one hit per pass. Every hit adds a segment, and the segment store refuses
+  // to grow beyond max_store_records, so a trace that never ends stops there.
+  for (;;) {
+    if (ts.irn + 1 > s.mnrs) s.rs = alloc_rs(s.rs);
+    t.isf = s.rs(s.ir).s2;
+    pray(t);
+    if (t.isf != 0) continue;
+
+    // Branch end.
+    s.sb(ts.isb).ire = s.ir;
+    t.nss = 0, t.nis = 0;
+    ts.opp = 0;
+
+    // The check of a cavity left open by the branch comes here.
+    // Next split beam: a beam without splits ends with its first branch.
+    ts.isb += 1;
+    if (ts.isb > s.nsb) return;
+  }
+}
+
+}  // namespace lucetra::detail
