@@ -5,6 +5,8 @@
 
 namespace lucetra::detail {
 
-struct TraceStores {};
+struct TraceStores {
+  int irn = 0;                         // newest ray segment; below 1: nothing traced
+};
 
 }  // namespace lucetra::detail
