@@ -23,6 +23,16 @@ constexpr double grazing_cos = 0.17365;              // cosine of 80 degrees
 
 int positive_mod(int a, int n) { return ((a % n) + n) % n; }
 
+// floor(a / (pi/2)) modulo 4, 0 to 3; an angle that is not a number counts as 0.
+int quadrant(double a) {
+  if (!std::isfinite(a)) return 0;
+  const double q = std::fmod(std::floor(a / half_pi), 4.0);
+  return positive_mod(static_cast<int>(q), 4);
+}
+// The side by which a segment arrives at a surface, and by which one leaves its start surface.
+int arrival_side(double a) { return positive_mod(-quadrant(a), 4) + 1; }
+int leaving_side(double a) { return positive_mod(2 - quadrant(a), 4) + 1; }
+
 // Arcsine of a value that rounding may have carried just past 1.
 double safe_asin(double x) { return std::asin(std::clamp(x, -1.0, 1.0)); }
 
@@ -104,7 +114,7 @@ bool Walk::pick_up(int m) {
   if (s0_ < 0 || !start || !end) return false;
   const double d = length(sm, *p, *end);
   const double a = safe_asin(start->c[0] * p->rd) + sm.ag - start->ag;
-  const int side = positive_mod(2 - static_cast<int>(std::floor(a / half_pi)), 4) + 1;
+  const int side = leaving_side(a);
   const bool splitter_only = 0.1 * sm.w2[0] / d < std::abs(std::sin(a));
   int j = 0;
   for (auto& row : rows_) {
@@ -164,7 +174,7 @@ bool Walk::handle(int m) {
 
   const double d = length(sm, *p, *end);
   const double a = safe_asin(end->c[0] * sm.rd) + sm.ag - end->ag;
-  const int side = positive_mod(-static_cast<int>(std::floor(a / half_pi)), 4) + 1;
+  const int side = arrival_side(a);
   const double sin_a = std::abs(std::sin(a));
   bool splitter = false;
   if (sm.w1[0] / d < sin_a) {

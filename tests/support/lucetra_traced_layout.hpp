@@ -41,8 +41,8 @@ struct HitSpec {
 class TracedLayout {
  public:
   // Starts a layout run without plotting, in millimetres.
-  explicit TracedLayout(const std::string& units = "mm") {
-    lucetra::lq_init({.plot = 0, .units = units, .psout = "t"});
+  explicit TracedLayout(const std::string& units = "mm", const std::string& psout = "t") {
+    lucetra::lq_init({.plot = 0, .units = units, .psout = psout});
   }
 
   static lucetra::detail::StoreState& store() { return lucetra::detail::store_state(); }
