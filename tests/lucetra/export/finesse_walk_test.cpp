@@ -280,6 +280,38 @@ TEST(FinesseCavities, OpenCavityIsWrittenAsAComment) {
   }, 0, "Cavity1 not respected!");
 }
 
+// A linear cavity with a splitting beam splitter inside: the reflected arm, picked up at the
+// splitter's free port, gets a line copied from the first one, closed at its own mirror,
+// or dropped when that arm ends at a dump.
+TEST(FinesseCavities, SecondArmBehindASplitter) {
+  struct Case { const char* arm_end; std::vector<std::string> cav; };
+  const Case cases[] = {{"r", {"cav cavity1 sf1 n1b sf3 n3f", "cav cavity1A sf1 n1b sf4 n4f"}},
+                        {"d", {"cav cavity1 sf1 n1b sf3 n3f"}}};
+  for (const auto& c : cases) {
+    run_layout_child("fc_arm", [&c] {
+      no_kat();
+      TracedLayout L;
+      L.beam(0, 0, 0, "b");
+      const int k1 = L.surface({.x = 100, .ac = "rt", .label = "IN", .R = 0.9, .T = 0.1});
+      const int k2 = L.surface({.x = 200, .normal_deg = -45, .ac = "rt", .label = "BS", .R = 0.5, .T = 0.5});
+      const int k3 = L.surface({.x = 300, .ac = "r", .label = "END1", .R = 1});
+      const int k4 = L.surface({.x = 200, .y = 100, .normal_deg = 90, .ac = c.arm_end, .label = "END2", .R = 1});
+      const int start = L.hit({.sf = k1});
+      const int split = L.hit({.sf = k2, .act = 't'});
+      L.hit({.sf = k3, .act = 't'});
+      L.hit({.sf = k2, .act = 'r', .x = 200, .y = 0});
+      L.hit({.sf = k4, .act = 'r', .parent = split});
+      L.cavity(start);
+      lucetra::finesse_c({.file = "arm"});
+      std::vector<std::string> cav;
+      for (const auto& l : codes(walk_lines("arm.kat")))
+        if (l.rfind("cav ", 0) == 0) cav.push_back(l);
+      EXPECT_EQ(cav, c.cav) << c.arm_end;
+      expect_valid_kat("arm.kat");
+    }, 0, "");
+  }
+}
+
 TEST(FinesseCavities, NoCavityNoLineNoWarning) {
   auto child = run_layout_child("fc_none", [] {
     no_kat();
