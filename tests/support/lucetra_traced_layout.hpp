@@ -16,7 +16,7 @@
 
 namespace test_support {
 
-struct SurfaceSpec {
+struct SurfaceData {
   double x = 0, y = 0;                 // centre
   double normal_deg = 0;               // normal angle, degrees
   std::string ac = "d";                // action string
@@ -28,7 +28,7 @@ struct SurfaceSpec {
   int grating = 0;                     // first grating record + 1; 0: not a grating
 };
 
-struct HitSpec {
+struct HitData {
   int sf = 0;                          // end surface; -4 .. -1 the outside frame
   double rd = 0;                       // hit position along the surface
   char act = ' ';                      // letter of the action that began the segment
@@ -48,22 +48,22 @@ class TracedLayout {
   static lucetra::detail::StoreState& store() { return lucetra::detail::store_state(); }
 
   // Appends surface ns + 1 and returns its number.
-  int surface(const SurfaceSpec& spec) {
+  int surface(const SurfaceData& d) {
     auto& s = store();
     while (s.ns + 1 > s.sf.ubound()) s.sf = lucetra::alloc_sf(s.sf);
     const int k = ++s.ns;
     lucetra::surface& f = s.sf(k);
-    f.ac = lucetra::fixed_text(spec.ac, lucetra::surface::ac_len);
-    f.nm = lucetra::fixed_text(std::string(1, spec.marker) + " " + spec.label, lucetra::surface::nm_len);
-    f.ra = std::sqrt(spec.R);
-    f.ta = std::sqrt(spec.T);
-    f.x = spec.x, f.y = spec.y;
-    f.ag = spec.normal_deg * std::numbers::pi / 180;
+    f.ac = lucetra::fixed_text(d.ac, lucetra::surface::ac_len);
+    f.nm = lucetra::fixed_text(std::string(1, d.marker) + " " + d.label, lucetra::surface::nm_len);
+    f.ra = std::sqrt(d.R);
+    f.ta = std::sqrt(d.T);
+    f.x = d.x, f.y = d.y;
+    f.ag = d.normal_deg * std::numbers::pi / 180;
     f.sinag = std::sin(f.ag), f.cosag = std::cos(f.ag);
     f.rd = 25;
-    f.c = {spec.ct, spec.cs};
-    f.vp = spec.vp;
-    f.igr = spec.grating;
+    f.c = {d.ct, d.cs};
+    f.vp = d.vp;
+    f.igr = d.grating;
     return k;
   }
   // Surfaces that only fill numbers up to (and without) n.
@@ -102,7 +102,7 @@ class TracedLayout {
   }
 
   // Appends the next segment of the current beam: from the end of its parent to the surface.
-  int hit(const HitSpec& h) {
+  int hit(const HitData& h) {
     auto& s = store();
     const int m = next_++;
     const int parent = h.parent.value_or(m - 1);

@@ -21,10 +21,10 @@
 
 namespace finesse_fixtures {
 
-using test_support::HitSpec;
+using test_support::HitData;
 using test_support::read_file;
 using test_support::run_layout_child;
-using test_support::SurfaceSpec;
+using test_support::SurfaceData;
 using test_support::TracedLayout;
 
 namespace fs = std::filesystem;
