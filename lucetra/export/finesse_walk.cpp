@@ -1,0 +1,356 @@
+// The walk of a FINESSE export along the exported segments: spaces between surfaces,
+// components with named nodes, radius lines, and the cavity hooks at their points.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/state.hpp"
+#include "lucetra/export/detail/finesse.hpp"
+#include "lucetra/export/detail/kat_cavities.hpp"
+#include "lucetra/export/detail/kat_lines.hpp"
+#include "lucetra/store/run.hpp"
+
+namespace lucetra::detail {
+
+namespace {
+
+constexpr double half_pi = 1.5707963267948966;
+constexpr double tiny = 2.220446049250313e-15;       // flat surface; added to every space length
+constexpr double degree = 0.017453292519943295;
+constexpr double grazing_cos = 0.17365;              // cosine of 80 degrees
+
+int positive_mod(int a, int n) { return ((a % n) + n) % n; }
+
+// floor(a / (pi/2)) modulo 4, 0 to 3; an angle that is not a number counts as 0.
+int quadrant(double a) {
+  if (!std::isfinite(a)) return 0;
+  const double q = std::fmod(std::floor(a / half_pi), 4.0);
+  return positive_mod(static_cast<int>(q), 4);
+}
+// The side by which a segment arrives at a surface, and by which one leaves its start surface.
+int arrival_side(double a) { return positive_mod(-quadrant(a), 4) + 1; }
+int leaving_side(double a) { return positive_mod(2 - quadrant(a), 4) + 1; }
+
+// Arcsine of a value that rounding may have carried just past 1.
+double safe_asin(double x) { return std::asin(std::clamp(x, -1.0, 1.0)); }
+
+bool holds_only(std::string_view text, std::string_view set) {
+  return text.find_first_not_of(set) == std::string_view::npos;
+}
+bool holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+// The port of a component for a side: the side itself when the component was first reached
+// from side 1 or 2, else the side moved by two.
+int row_port(const KatComponent& row, int side) { return row.kind > 0 ? side : positive_mod(side + 1, 4) + 1; }
+
+class Walk {
+ public:
+  Walk(const KatRange& range, KatFile& out)
+      : s_(store_state()), irn_(trace_stores().irn), range_(range), out_(out),
+        rows_(export_state().kat_components), cav_(export_state().kat_cavities) {}
+
+  WalkEnd run();
+
+ private:
+  const ray_segment* seg(int i) const { return s_.rs.holds(i) ? &s_.rs(i) : nullptr; }
+  const surface* surf(int i) const { return s_.sf.holds(i) ? &s_.sf(i) : nullptr; }
+  // The segment after m in the store, when one was traced.
+  const ray_segment* next(int m) const { return m + 1 <= irn_ ? seg(m + 1) : nullptr; }
+  bool next_is_child(int m) const {
+    const ray_segment* n = next(m);
+    return n && n->ip == m;
+  }
+  char next_letter(int m) const {
+    const ray_segment* n = next(m);
+    return n ? n->act.al : ' ';
+  }
+  // Length of the stretch from the end of p to the end of m, with the "v" distance of m's end surface.
+  double length(const ray_segment& m, const ray_segment& p, const surface& end) const {
+    return std::sqrt((m.x2 - p.x2) * (m.x2 - p.x2) + (m.y2 - p.y2) * (m.y2 - p.y2)) + end.vp + tiny;
+  }
+  double refractive_index(const ray_segment& m) const {
+    const int med = s_.cp.holds(m.cp) ? s_.cp(m.cp).med : 0;
+    return s_.om.holds(med) ? s_.om(med).n : 1.0;
+  }
+  std::optional<int> cavity_at(int m) const {
+    for (int j = 1; j <= s_.mnca && s_.ca.holds(j); ++j)
+      if (s_.ca(j).ib == range_.ib && s_.ca(j).irs == m) return j;
+    return std::nullopt;
+  }
+  int rows_of(int sf) const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [sf](const KatComponent& r) { return r.sf == sf; }));
+  }
+
+  bool pick_up(int m);
+  bool handle(int m);                    // false: the walk stops at a grating
+  void new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
+                     bool counts_as_dump, double cos_a);
+  void write_space(int m, const std::string& to, const surface& end);
+
+  StoreState& s_;
+  const int irn_;
+  const KatRange range_;
+  KatFile& out_;
+  std::vector<KatComponent>& rows_;
+  KatCavities& cav_;
+
+  std::string node_;                     // current node; empty: the chain is cut
+  int p_ = 0;                            // parent of the current stretch
+  int s0_ = 0;                           // start surface of the current stretch
+  int leave_ = 0;                        // leaving port; 0: none yet
+};
+
+// Step 2: a cut chain is picked up again at a free port of a component of its start surface.
+bool Walk::pick_up(int m) {
+  const ray_segment& sm = *seg(m);
+  p_ = sm.ip;
+  const ray_segment* p = seg(p_);
+  if (!p) return false;
+  s0_ = p->s2;
+  const surface* start = surf(s0_);
+  const surface* end = surf(sm.s2);
+  if (s0_ < 0 || !start || !end) return false;
+  const double d = length(sm, *p, *end);
+  const double a = safe_asin(start->c[0] * p->rd) + sm.ag - start->ag;
+  const int side = leaving_side(a);
+  const bool splitter_only = 0.1 * sm.w2[0] / d < std::abs(std::sin(a));
+  int j = 0;
+  for (auto& row : rows_) {
+    if (row.sf != s0_) continue;
+    const std::string key = component_key(s0_, j++);
+    const int port = row_port(row, side);
+    std::string node;
+    if (splitter_only) {
+      if (std::abs(row.kind) != 4) continue;
+      node = node_name(key, splitter_letter(port));
+    } else {
+      if (std::abs(row.kind) != 2 || row.seg != p_) continue;
+      node = node_name(key, mirror_letter((port + 1) / 2));
+    }
+    if (row.used[static_cast<std::size_t>(port - 1)]) continue;
+    row.used[static_cast<std::size_t>(port - 1)] = true;
+    leave_ = port;
+    node_ = node;
+    return true;
+  }
+  return false;
+}
+
+void Walk::write_space(int m, const std::string& to, const surface& end) {
+  cav_leaving_recorded_port(cav_, s0_, leave_);
+  const ray_segment& sm = *seg(m);
+  const ray_segment& p = *seg(p_);
+  const surface* start = surf(s0_);
+  const std::string code = space_line(m, kat_real(s_.unit_ * length(sm, p, end)), kat_index(refractive_index(sm)),
+                                      node_, to);
+  out_.line(with_comment(code, space_comment(start ? std::string_view(start->nm) : std::string_view(), end.nm,
+                                             sm.s2 >= 0)));
+}
+
+bool Walk::handle(int m) {
+  const ray_segment& sm = *seg(m);
+  const int s = sm.s2;
+  const surface* end = surf(s);
+  const ray_segment* p = seg(p_);
+  if (!end || !p) {
+    node_.clear();
+    return true;
+  }
+  const std::string_view ac = qvutil::trim_right(end->ac);
+  // Transparent surfaces leave the stretch open, so the next space spans this one too.
+  const bool transparent = holds_only(ac, "hin ");
+  if (transparent && sm.cp >= 0) return true;
+  const bool counts_as_dump = transparent;  // a transparent surface met from the input medium ends there
+
+  if (end->igr > 0) {
+    lq_msg(2, "Currently grating surfaces cannot yet be dealt with correctly by LQ_FINESSE!\\\\(Surface " + num(s) +
+                  " '" + without_controls(qvutil::trim_right(end->nm.substr(std::min<std::size_t>(2, end->nm.size()))),
+                                          std::nullopt) +
+                  "'.)  Creation of FINESSE file skipped.");
+    return false;
+  }
+
+  const double d = length(sm, *p, *end);
+  const double a = safe_asin(end->c[0] * sm.rd) + sm.ag - end->ag;
+  const int side = arrival_side(a);
+  const double sin_a = std::abs(std::sin(a));
+  bool splitter = false;
+  if (sm.w1[0] / d < sin_a) {
+    splitter = !holds_only(ac, "hind ");
+  } else if (next_letter(m) == 'r' && next_is_child(m)) {
+    // At normal incidence a reflection that does not return to the start surface splits.
+    for (int k = m + 1; k <= range_.rs2; ++k) {
+      const ray_segment* sk = seg(k);
+      const surface* ek = sk ? surf(sk->s2) : nullptr;
+      if (!ek || holds_only(qvutil::trim_right(ek->ac), "hin ")) continue;
+      splitter = sk->s2 != s0_;
+      break;
+    }
+  }
+
+  // A known component: a row of this surface hit within a beam radius, on a free port.
+  int visited = 0;
+  KatComponent* known = nullptr;
+  int port = 0;
+  char letter = ' ';
+  for (auto& row : rows_) {
+    if (row.sf != s) continue;
+    const ray_segment* c = seg(row.seg);
+    const int before = visited++;
+    if (!c || !(std::abs(sm.rd - c->rd) < std::min(sm.w2[0], c->w2[0]))) continue;
+    const int pt = row_port(row, side);
+    if (row.used[static_cast<std::size_t>(pt - 1)]) continue;
+    known = &row;
+    port = pt;
+    letter = splitter ? splitter_letter(pt) : mirror_letter((pt + 1) / 2);
+    visited = before;
+    break;
+  }
+  if (!known) {
+    port = splitter ? positive_mod(side - 1, 2) + 1 : 1;
+    letter = splitter ? splitter_letter(port) : 'f';
+    visited = rows_of(s);
+  }
+  const std::string key = component_key(s, visited);
+
+  const double cos_a = std::cos(a);
+  if (std::abs(cos_a) < grazing_cos)
+    lq_msg(1, "Incidence angle on surface " + key + " (" +
+                  without_controls(qvutil::trim_right(end->nm), std::nullopt) + ") > 80 deg!");
+
+  const std::string arrival = node_name(key, letter);
+  write_space(m, arrival, *end);
+  if (known) {
+    cav_return_to_known_port(cav_, s, port);
+    known->used[static_cast<std::size_t>(port - 1)] = true;
+    node_.clear();
+    return true;
+  }
+  node_ = arrival;
+  new_component(m, *end, side, port, splitter, key, counts_as_dump, cos_a);
+  return true;
+}
+
+// Step 11: a component written for the first time.
+void Walk::new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
+                         bool counts_as_dump, double cos_a) {
+  const int s = seg(m)->s2;
+  rows_.push_back({s, 0, m, {}});
+  const std::size_t row = rows_.size() - 1;
+  auto used = [&](std::initializer_list<int> ports) {
+    for (int q : ports) rows_[row].used[static_cast<std::size_t>(q - 1)] = true;
+  };
+  used({port});
+  const auto radius = [&](double c) { return std::abs(c) > tiny ? -s_.unit_ / c : 0.0; };
+  double rcx = radius(sf.c[0]), rcy = radius(sf.c[1]);
+  if (side > 2) rcx = -rcx, rcy = -rcy;
+  p_ = m;
+  s0_ = s;
+  const std::string name = component_name(key);
+  const std::string_view ac = qvutil::trim_right(sf.ac);
+  const bool has_r = !counts_as_dump && holds(ac, 'r');
+  const bool has_t = !counts_as_dump && holds(ac, 't');
+  const std::string comment = component_comment(sf.nm, s >= 0);
+
+  if (!has_r && !has_t) {
+    rows_[row].kind = 2;
+    out_.line(with_comment(dump_line(name, node_), comment));
+    used({1, 2, 3, 4});
+    node_.clear();
+    cav_dump(cav_);
+    return;
+  }
+  const std::optional<int> cavity = cavity_at(m);
+  rows_[row].kind = (splitter ? 4 : 2) * (side > 2 ? -1 : 1);
+  const std::string r = kat_real(std::norm(sf.ra));
+  const std::string t = kat_real(std::norm(sf.ta));
+  bool cut = false;
+  std::string code;
+  if (!splitter) {
+    const std::string phase = cavity ? kat_real(s_.ca(*cavity).dtu * 180) : "0";
+    const std::string first = node_;
+    if (!has_t) {
+      code = mirror_line(name, r, t, phase, first, "dump");
+      used({1, 2, 3, 4});
+      cav_reflecting_mirror(cav_, name, node_);
+      cut = true;
+    } else {
+      port = port % 2 + 1;
+      code = mirror_line(name, r, t, phase, first, node_name(key, 'b'));
+      used({3, 4});
+      cav_transmitting_mirror(cav_, has_r, name, node_);
+      if (next_letter(m) == 'r') {
+        cav_reflection_at_transmitting_mirror(cav_, name, node_);
+        cut = true;
+      } else {
+        used({port});
+        node_ = node_name(key, mirror_letter(port));
+        cav_start_at_mirror(cav_, cavity, name, node_);
+      }
+    }
+  } else {
+    const int exit = next_letter(m) == 't' ? port + 2 : 3 - port;
+    node_ = node_name(key, splitter_letter(exit));
+    if (next_is_child(m)) used({exit});
+    if (auto partner = cav_splitter_start(cav_, cavity, s, name, node_, key, exit)) leave_ = *partner;
+    const std::string angle = kat_real(std::acos(std::min(1.0, std::abs(cos_a))) / degree);
+    auto n = [&](int q) { return node_name(key, splitter_letter(q)); };
+    if (!has_t) {
+      code = splitter_line(name, r, t, angle, n(1), n(2), "dump", "dump");
+      used({3, 4});
+    } else if (!has_r) {
+      if (exit == 3) {
+        code = splitter_line(name, r, t, angle, n(1), "dump", n(3), "dump");
+        used({2, 4});
+      } else {
+        code = splitter_line(name, r, t, angle, "dump", n(2), "dump", n(4));
+        used({1, 3});
+      }
+    } else {
+      code = splitter_line(name, r, t, angle, n(1), n(2), n(3), n(4));
+      cav_splitting_splitter(cav_, cavity, s, exit);
+    }
+  }
+  out_.line(with_comment(code, comment));
+  if (rcx != 0 || rcy != 0) out_.line(radius_line(name, kat_real(rcx), kat_real(rcy)));
+  if (cut || !next_is_child(m)) node_.clear();
+}
+
+WalkEnd Walk::run() {
+  rows_.clear();
+  cav_ = KatCavities{};
+  const ray_segment* first = seg(range_.rs1);
+  node_ = laser_node(first ? first->ip : 0);
+  p_ = first ? first->ip : 0;
+  s0_ = seg(p_) ? seg(p_)->s2 : 0;
+  // Bounded by the segments traced (the range lies within the store).
+  for (int m = range_.rs1; m <= range_.rs2; ++m) {
+    const ray_segment* sm = seg(m);
+    if (!sm) break;
+    if (sm->s2 >= -4 && sm->s2 <= -1) {
+      node_.clear();
+      continue;
+    }
+    if (node_.empty() && !pick_up(m)) continue;
+    if (!handle(m)) return WalkEnd::grating;
+  }
+  KatCavityEnd end = cav_end(cav_);
+  if (end.not_respected) lq_msg(1, "Cavity" + kat_int(*end.not_respected) + " not respected!");
+  for (const auto& l : end.lines) out_.line(l);
+  return WalkEnd::done;
+}
+
+}  // namespace
+
+WalkEnd write_walk(const KatRange& range, KatFile& out) {
+  Walk walk(range, out);
+  const WalkEnd end = walk.run();
+  // The tables live for one export.
+  std::vector<KatComponent>().swap(export_state().kat_components);
+  export_state().kat_cavities = KatCavities{};
+  return end;
+}
+
+}  // namespace lucetra::detail

@@ -1,0 +1,9 @@
+# The exporters' sources.
+target_sources(lucetra PRIVATE
+  export/finesse.cpp
+  export/finesse_walk.cpp
+  export/finesse_run.cpp
+  export/detail/kat_cavities.cpp
+  export/detail/kat_lines.cpp
+  export/detail/spawn.cpp
+)

@@ -1,0 +1,101 @@
+// Shared pieces of the FINESSE exporter's tests: the fake kat, file readers, the line
+// checker's expectation and a small traced layout.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lucetra/lucetra.hpp"
+#include "qvutil/qvutil.hpp"
+#include "tests/lucetra/export/kat_checker.hpp"
+#include "tests/support/lucetra_child.hpp"
+#include "tests/support/lucetra_traced_layout.hpp"
+#include "tests/support/support.hpp"
+
+namespace finesse_fixtures {
+
+using test_support::HitData;
+using test_support::read_file;
+using test_support::run_layout_child;
+using test_support::SurfaceData;
+using test_support::TracedLayout;
+
+namespace fs = std::filesystem;
+
+// In the child: puts the fake kat first on PATH with the given build, and a kat.ini with
+// the given text (none when empty).
+inline void fake_kat(const std::string& build, const std::string& katini = "lambda 1.064e-6\n", int status = 0) {
+  fs::create_directories("bin");
+  fs::copy_file(std::string(TEST_DATA_DIR) + "/export/fake_kat.sh", "bin/kat", fs::copy_options::overwrite_existing);
+  ::chmod("bin/kat", 0755);
+  const std::string path = fs::absolute("bin").string() + ":/usr/bin:/bin";
+  ::setenv("PATH", path.c_str(), 1);
+  ::setenv("FAKE_KAT_BUILD", build.c_str(), 1);
+  ::setenv("FAKE_KAT_LOG", fs::absolute("kat.log").c_str(), 1);
+  ::setenv("FAKE_KAT_STATUS", std::to_string(status).c_str(), 1);
+  ::unsetenv("KATINI");
+  if (!katini.empty()) test_support::write_file("kat.ini", katini);
+}
+
+// In the child: no kat anywhere on PATH.
+inline void no_kat() {
+  fs::create_directories("empty");
+  ::setenv("PATH", fs::absolute("empty").c_str(), 1);
+  ::unsetenv("KATINI");
+}
+
+inline std::vector<std::string> file_lines(const std::string& name) { return test_support::split_lines(read_file(name)); }
+
+// The lines between the gauss line and the first line that is not of the walk.
+inline std::vector<std::string> walk_lines(const std::string& name) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& l : file_lines(name)) {
+    if (l.rfind("gauss ", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    if (l.rfind("s ", 0) == 0 || l.rfind("m ", 0) == 0 || l.rfind("bs ", 0) == 0 || l.rfind("attr ", 0) == 0 ||
+        l.rfind("cav ", 0) == 0 || l.rfind("#cav ", 0) == 0)
+      out.push_back(l);
+  }
+  return out;
+}
+
+// The code of a line, without its comment.
+inline std::string code(const std::string& line) { return std::string(qvutil::trim_right(line.substr(0, line.find(" #")))); }
+inline std::vector<std::string> codes(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(code(l));
+  return out;
+}
+
+inline void expect_valid_kat(const std::string& name) {
+  const auto bad = kat_check::problems(read_file(name));
+  EXPECT_TRUE(bad.empty()) << name << ":\n" << [&] {
+    std::string s;
+    for (const auto& b : bad) s += b + "\n";
+    return s + read_file(name);
+  }();
+}
+
+// Beam along x through two transmitting mirrors at normal incidence to a dump.
+inline void chain(TracedLayout& L) {
+  L.beam(0, 0, 0, "laser>", 2.0);
+  const int k1 = L.surface({.x = 100, .ac = "t", .label = "M1", .T = 1});
+  const int k2 = L.surface({.x = 200, .ac = "t", .label = "M2", .marker = '+', .R = 0.01, .T = 0.99});
+  const int k3 = L.surface({.x = 300, .ac = "d", .label = "D3"});
+  L.hit({.sf = k1});
+  L.hit({.sf = k2, .act = 't'});
+  L.hit({.sf = k3, .act = 't'});
+}
+
+}  // namespace finesse_fixtures

@@ -1,0 +1,115 @@
+// A checker of FINESSE files built from the simulator's command syntax: keywords with
+// their field counts, numbers read whole, name and node lengths, nodes joined at most
+// twice, components of attr and cav lines defined, comments at the comment column.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kat_check {
+
+inline std::vector<std::string> words(const std::string& code) {
+  std::istringstream in(code);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+inline bool is_number(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+// The problems found in the text of a .kat file; empty when it passes.
+inline std::vector<std::string> problems(const std::string& text) {
+  std::vector<std::string> bad;
+  std::map<std::string, int> node_uses;
+  std::set<std::string> components;
+  std::vector<std::pair<int, std::string>> references;  // components named by attr and cav lines
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    const std::string where = "line " + std::to_string(n) + " '" + line + "': ";
+    if (!line.empty() && line.back() == ' ') bad.push_back(where + "trailing blank");
+    if (line.size() > 160) bad.push_back(where + "longer than 160");
+    if (line.empty() || line[0] == '#') continue;
+    std::string code = line;
+    const std::size_t hash = line.find(" #");
+    if (hash != std::string::npos) {
+      code = line.substr(0, hash);
+      const std::size_t len = code.find_last_not_of(' ') + 1;
+      const std::size_t col = std::max<std::size_t>(40, 8 * ((len + 2 + 7) / 8));
+      if (hash + 1 != col) bad.push_back(where + "comment at column " + std::to_string(hash + 1));
+    }
+    const auto w = words(code);
+    if (w.empty()) continue;
+    const std::string& k = w[0];
+    const std::size_t f = w.size() - 1;
+    auto numbers = [&](std::initializer_list<std::size_t> at) {
+      for (std::size_t i : at)
+        if (i < w.size() && !is_number(w[i])) bad.push_back(where + "not a number: " + w[i]);
+    };
+    auto name = [&](std::size_t i) {
+      if (i < w.size() && w[i].size() > 10) bad.push_back(where + "name too long: " + w[i]);
+    };
+    auto nodes = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i <= to && i < w.size(); ++i) {
+        if (w[i].size() > 8) bad.push_back(where + "node too long: " + w[i]);
+        if (w[i] != "dump") ++node_uses[w[i]];
+      }
+    };
+    if (k == "l") {
+      if (f != 4) bad.push_back(where + "l takes 4 fields");
+      name(1), numbers({2, 3}), nodes(4, 4);
+      components.insert(w[1]);
+    } else if (k == "gauss") {
+      if (f != 5 && f != 7) bad.push_back(where + "gauss takes 5 or 7 fields");
+      name(1), numbers({4, 5, 6, 7});
+    } else if (k == "s") {
+      if (f != 4 && f != 5) bad.push_back(where + "s takes 4 or 5 fields");
+      name(1), numbers(f == 5 ? std::initializer_list<std::size_t>{2, 3} : std::initializer_list<std::size_t>{2});
+      nodes(f - 1, f);
+    } else if (k == "m") {
+      if (f != 6) bad.push_back(where + "m takes 6 fields");
+      name(1), numbers({2, 3, 4}), nodes(5, 6);
+      components.insert(w[1]);
+    } else if (k == "bs") {
+      if (f != 9) bad.push_back(where + "bs takes 9 fields");
+      name(1), numbers({2, 3, 4, 5}), nodes(6, 9);
+      components.insert(w[1]);
+    } else if (k == "attr") {
+      if (f < 3 || f % 2 != 1) bad.push_back(where + "attr takes a component and name-value pairs");
+      for (std::size_t i = 3; i < w.size(); i += 2) numbers({i});
+      if (f >= 1) references.push_back({n, w[1]});
+    } else if (k == "cav") {
+      if (f != 5) bad.push_back(where + "cav takes 5 fields");
+      name(1);
+      if (f >= 3) references.push_back({n, w[2]});
+      if (f >= 5) references.push_back({n, w[4]});
+    } else if (k == "lambda") {
+      if (f != 1) bad.push_back(where + "lambda takes 1 field");
+      numbers({1});
+    } else if (k == "pd") {
+      if (f != 2) bad.push_back(where + "pd takes 2 fields");
+      name(1);
+    } else if (k == "noxaxis") {
+      if (f != 0) bad.push_back(where + "noxaxis takes no field");
+    } else {
+      bad.push_back(where + "unknown keyword " + k);
+    }
+  }
+  for (const auto& [node, uses] : node_uses)
+    if (uses > 2) bad.push_back("node " + node + " joined " + std::to_string(uses) + " times");
+  for (const auto& [line, c] : references)
+    if (!components.count(c)) bad.push_back("line " + std::to_string(line) + ": component " + c + " not defined");
+  return bad;
+}
+
+}  // namespace kat_check

@@ -1,0 +1,4 @@
+# Tests of the exporters.
+layout_test(export_kat_lines_test LIBS lucetra SOURCES export/kat_lines_test.cpp)
+layout_test(export_finesse_walk_test LIBS lucetra SOURCES export/finesse_walk_test.cpp)
+layout_test(export_finesse_entry_test LIBS lucetra SOURCES export/finesse_entry_test.cpp)
