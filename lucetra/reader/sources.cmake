@@ -8,3 +8,6 @@ target_sources(lucetra PRIVATE
   reader/detail/beam.cpp
   reader/detail/sources.cpp
 )
+target_sources(lucetra PRIVATE
+  reader/surfaces_stub.cpp
+)
