@@ -86,6 +86,7 @@ struct Reading {
   OpenComponent open;
   qvutil::IntMatrix links;             // link table of component surfaces (2 rows)
   bool opened_user_object = false;     // wrote "XO {GS": ends with "GR"
+  bool include_label_taken = false;    // the include label named a primary surface
 
   // The line being read.
   ParsedLine line;                     // the parsed line
@@ -114,6 +115,7 @@ struct ReaderState {
   std::string label = blanks(80);      // label part of the include line
   int rpic = 1;                        // include mode: 1 after I (and at the start), 0 after i
   std::string text = blanks(160);      // shared text: the file name in input_f, the include name
+  std::vector<int> units;              // units the reader took from gun; reused once closed
 };
 
 }  // namespace lucetra::detail

@@ -1,0 +1,290 @@
+// The reader wired to the layout: files, standard input and arrays read into
+// the stores, with their notices, errors and fatal messages. Every case runs in
+// a fresh process with standard input from /dev/null.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "lucetra/lucetra.hpp"
+#include "qvutil/qvutil.hpp"
+#include "tests/support/lucetra_child.hpp"
+#include "tests/support/lucetra_state.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using test_support::layout;
+using test_support::messages_of;
+using test_support::run_layout_child;
+
+const std::string data_dir = std::string(TEST_DATA_DIR) + "/reader/data/";
+
+// Copies a fixture into the child's working directory under a name of its own.
+void copy_fixture(const std::string& fixture, const std::string& as) {
+  std::filesystem::copy_file(data_dir + fixture, as, std::filesystem::copy_options::overwrite_existing);
+}
+
+constexpr double deg = std::numbers::pi / 180;
+
+// The example b line: position, radii, angle in radians, amplitude, medium,
+// name; the notice names the file without its "./".
+TEST(ReaderInput, ExampleBeamFromAFile) {
+  for (const std::string name : {"a.lqd", "./a.lqd"}) {
+    run_layout_child("input_beam", [&] {
+      copy_fixture("beam.lqd", "a.lqd");
+      lucetra::lq_init({.plot = 0, .units = "mm deg"});
+      int nb = 0;
+      const auto m = messages_of([&] { nb = lucetra::input_f(name); });
+      EXPECT_EQ(nb, 1);
+      EXPECT_NE(m.notes.find("Input of optical component data from file 'a.lqd'"), std::string::npos) << m.notes;
+      EXPECT_EQ(m.others, "");
+      const lucetra::input_beam& b = layout().bm(1);
+      EXPECT_DOUBLE_EQ(b.x, -2815.0);
+      EXPECT_DOUBLE_EQ(b.y, 304.8);
+      EXPECT_DOUBLE_EQ(b.w[0], 2.1);
+      EXPECT_DOUBLE_EQ(b.w[1], 2.1);
+      EXPECT_DOUBLE_EQ(b.ag, 3.27 * deg);
+      EXPECT_EQ(b.c[0], 0.0);
+      EXPECT_EQ(b.c[1], 0.0);
+      EXPECT_EQ(b.a, lucetra::complex(1.0, 0.0));
+      EXPECT_EQ(b.med, 0);
+      EXPECT_EQ(b.nm, lucetra::fixed_text("# Input beam", 80));
+      EXPECT_EQ(layout().nmd, 1);
+      EXPECT_EQ(layout().medu(1), 0);
+    });
+  }
+}
+
+// A file named directly that does not exist: the error at once, no prompt,
+// and the reading goes on with what follows.
+TEST(ReaderInput, MissingFileNamedDirectly) {
+  run_layout_child("input_missing", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {"b 0., 0., 1.e-3", "i nowhere.lqd", "b 1., 0., 1.e-3"};
+    const auto m = messages_of([&] {
+      EXPECT_EQ(lucetra::input_f("b.lqd"), 0);
+      EXPECT_EQ(lucetra::input_c(lines), 2);
+    });
+    EXPECT_NE(m.others.find("File \"b.lqd\" not found or cannot be opened!  Skipped."), std::string::npos);
+    EXPECT_NE(m.others.find("File \"nowhere.lqd\" not found or cannot be opened!  Skipped."), std::string::npos);
+    EXPECT_EQ(m.notes.find("Enter filename"), std::string::npos) << m.notes;
+  });
+}
+
+// A name from the command line that does not exist asks once; the end of
+// standard input is an empty answer, which is then not found either.
+TEST(ReaderInput, CommandLineNameAsksOnce) {
+  run_layout_child("input_prompt", [] {
+    const char* argv[] = {"tov6_zuzire"};
+    qvutil::set_command_line(1, argv);
+    lucetra::lq_init({.plot = 0});
+    const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f(""), 0); });
+    EXPECT_NE(m.notes.find("File \"tov6_zuzire.lqd\" not found or cannot be opened!"), std::string::npos) << m.notes;
+    EXPECT_NE(m.notes.find("Enter filename for optical component data: \a"), std::string::npos);
+    EXPECT_NE(m.others.find("File \"\" not found or cannot be opened!  Skipped."), std::string::npos) << m.others;
+  });
+}
+
+TEST(ReaderInput, CommandLineNameIsRead) {
+  run_layout_child("input_argument", [] {
+    copy_fixture("beam.lqd", "tov6_zuzire.lqd");
+    copy_fixture("beam.lqd", "second.lqd");
+    const char* argv[] = {"tov6_zuzire", "x", "second.lqd"};
+    qvutil::set_command_line(1, argv);
+    lucetra::lq_init({.plot = 0});
+    EXPECT_EQ(lucetra::input_f(" "), 1);
+    qvutil::set_command_line(3, argv);
+    const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f("2"), 2); });
+    EXPECT_NE(m.notes.find("from file 'second.lqd'"), std::string::npos) << m.notes;
+  });
+}
+
+// Completion of beams with missing parts, the negative power, an incomplete
+// line; dropped beams leave no gap in the numbering.
+TEST(ReaderInput, BeamsWithMissingParts) {
+  run_layout_child("input_beam_parts", [] {
+    copy_fixture("incomplete_beams.lqd", "parts.lqd");
+    lucetra::lq_init({.plot = 0});
+    int nb = 0;
+    const auto m = messages_of([&] { nb = lucetra::input_f("parts.lqd"); });
+    EXPECT_EQ(nb, 2);
+    const std::string at = " on line ";
+    const std::string of = " of input file 'parts.lqd'.";
+    const std::string& o = m.others;
+    auto has = [&](const std::string& text) {
+      EXPECT_NE(o.find(text), std::string::npos) << text << "\n" << o;
+    };
+    has("Specification of X position missing!");
+    has(at + "2" + of);
+    has("Radius of initial beam must be specified in both,");
+    has("tangential and sagittal plane!  Ignored.");
+    has(at + "3" + of);
+    has("Radius of initial beam must not be <= zero!  Ignored.");
+    has("Negative power of input beam!  Beam ignored.");
+    has(at + "5" + of);
+    has("Incomplete" + at + "7" + of + "  Ignored!");
+    const lucetra::input_beam& b1 = layout().bm(1);
+    EXPECT_EQ(b1.x, 0.0);
+    EXPECT_EQ(b1.y, 5.0);
+    const lucetra::input_beam& b2 = layout().bm(2);
+    EXPECT_EQ(b2.x, 1.0);
+    EXPECT_EQ(b2.a, lucetra::complex(2.0, 0.0));
+    EXPECT_EQ(b2.nm, lucetra::fixed_text("# second", 80));
+  });
+}
+
+// Array locations: named arrays quote the name, unnamed ones end with the
+// description's own point.
+TEST(ReaderInput, ErrorsInArraysNameTheirIndex) {
+  run_layout_child("input_array_index", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {"# first", "b 0., 0., 1.e-3", "b 0., 0."};
+    const auto m = messages_of([&] {
+      lucetra::input_c(lines);
+      lucetra::input_c(lines, std::nullopt, std::nullopt, "'mirror'");
+    });
+    EXPECT_NE(m.others.find("Found at index 3 of input character array."), std::string::npos) << m.others;
+    EXPECT_NE(m.others.find("Found at index 3 of input character array 'mirror'."), std::string::npos) << m.others;
+    EXPECT_NE(m.notes.find("Input of optical component data from character array."), std::string::npos) << m.notes;
+    EXPECT_NE(m.notes.find("Input of optical component data from character array 'mirror'"), std::string::npos);
+    EXPECT_EQ(layout().nb, 2);
+  });
+}
+
+// The fatal syntax cases: status 3 with the exact message and location text.
+TEST(ReaderInput, FatalSyntax) {
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* message;  // a regular expression over standard error
+  };
+  const Case cases[] = {
+      {"keyword missing", "c t, 0., 0., 5., x=1., 3.", "Keyword missing at index 1 of input character array 'syn'\\."},
+      {"illegal key", "c t, 1., 2., magnif=3", "Illegal key \"mag\" at index 1 of input character array 'syn'\\."},
+      {"surplus position", "o 1., 2., 3., 4., 5., 6.", "Illegal key \"\" at index 1 of input character array 'syn'\\."},
+      {"illegal component code", "B 0., 0., 1.", "Illegal component code 'B'!.*Found at index 1 of input character array 'syn'\\."},
+      {"missing comma", "c t, 0, 0, 5r=1",
+       "Occured at index 1 of input character array 'syn' after parameter #4\\.  Missing comma\\?"},
+      {"tokens not joined", "c t, 0, 0, rd=5 r=1", "Missing comma\\?"},
+      {"primary surface missing", "+ t", "Specification of primary surface missing!.*Found at index 1"},
+      {"zero wavefront radius", "b 0., 0., 1.e-3, rc=0.", "Radius of wavefront curvature must not be zero!"},
+      {"integer key given a real", "b 0., 0., 1.e-3, m=1.5", "Occured at index 1 of input character array 'syn'"},
+      {"division close to zero", "b 1./1e-15, 0., 1.e-3", "Occured at index 1 of input character array 'syn'.*Denominator"},
+      {"undefined name", "b q, 0., 1.e-3", "Undefined name"},
+      {"integer zero to a negative power", "b 0., 0., 1.e-3, m=0**(0-1)",
+       "Occured at index 1 of input character array 'syn'\\.  Denominator is zero!"},
+      {"unreadable item", "x pri='abc", "Occured at index 1 of input character array 'syn' at or before parameter \"pri\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_layout_child(
+        "input_fatal",
+        [&] {
+          lucetra::lq_init({.plot = 0});
+          const std::vector<std::string> lines = {c.line};
+          lucetra::input_c(lines, std::nullopt, std::nullopt, "'syn'");
+        },
+        3, c.message);
+  }
+}
+
+// Expressions through the reader: bound names under the reading's prefix, the
+// operator rules, unmatched brackets.
+TEST(ReaderInput, ExpressionsInLines) {
+  struct Case {
+    const char* what;
+    const char* x;
+    double want;
+  };
+  const Case cases[] = {
+      {"precedence", "2+3*4", 14},
+      {"power left to right", "2**3**2", 64},
+      {"unary minus on a power", "-2**2", 4},
+      {"operator run", "2*-3", -1},
+      {"unclosed bracket", "(1+2", 3},
+      {"unmatched bracket ends the value", "1)+5", 1},
+      {"bound real", "aa*2", 5},
+      {"divisor above the limit", "3e-15/3e-15", 1},
+  };
+  run_layout_child("input_expressions", [&] {
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_r("aa", 2.5);
+    std::vector<std::string> lines;
+    for (const Case& c : cases) lines.push_back(std::string("b ") + c.x + ", 0., 1.e-3");
+    EXPECT_EQ(lucetra::input_c(lines), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_DOUBLE_EQ(layout().bm(static_cast<int>(i) + 1).x, cases[i].want) << cases[i].what;
+  });
+}
+
+// Surprising rules kept on purpose: the character before "#" is not read, and
+// an empty parameter ends the parameters.
+TEST(ReaderInput, RegionRules) {
+  run_layout_child("input_region", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {"o 1., , 3.", "b 0., 0., w=25.4#M1", "o", "b 0., 0., 1., # M2"};
+    lucetra::input_c(lines);
+    EXPECT_DOUBLE_EQ(layout().bm(1).x, 1.0);  // xo = 1, ag not read
+    EXPECT_DOUBLE_EQ(layout().bm(1).ag, 0.0);
+    EXPECT_DOUBLE_EQ(layout().bm(1).w[0], 25.0);
+    EXPECT_EQ(layout().bm(1).nm, lucetra::fixed_text("#M1", 80));
+    EXPECT_DOUBLE_EQ(layout().bm(2).x, 1.0);  // a bare o line keeps its origin
+  });
+}
+
+// Includes nest: the included file starts at the include's origin and angle,
+// its medium numbers are offset, the depth returns to none, and a file
+// included many times does not use up the units.
+TEST(ReaderInput, IncludesNestAndCloseTheirUnits) {
+  run_layout_child("input_include", [] {
+    copy_fixture("outer.lqd", "outer.lqd");
+    copy_fixture("inner.lqd", "inner.lqd");
+    lucetra::lq_init({.plot = 0});
+    const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f("outer.lqd"), 3); });
+    EXPECT_NE(m.others.find("File \"missing_part.lqd\" not found"), std::string::npos) << m.others;
+    const lucetra::input_beam& inner = layout().bm(2);
+    EXPECT_NEAR(inner.x, 10.0, 1e-12);
+    EXPECT_NEAR(inner.y, 1.0, 1e-12);
+    EXPECT_NEAR(inner.ag, 90 * deg, 1e-12);
+    EXPECT_EQ(inner.med, 3);  // m=2 plus the media count at the start of the include (mnom 1)
+    EXPECT_NEAR(layout().bm(3).x, 1.0, 1e-12);  // the including reading keeps its origin
+    EXPECT_EQ(layout().bm(3).ag, 0.0);
+    std::vector<std::string> many(200, "i inner.lqd");
+    lucetra::input_c(many);
+    EXPECT_EQ(layout().nb, 203);
+  });
+}
+
+// An array that includes itself ends with a message, not an exhausted stack.
+TEST(ReaderInput, SelfIncludeIsFatal) {
+  run_layout_child(
+      "input_self",
+      [] {
+        static const std::vector<std::string> lines = {lucetra::fixed_text("i loop", 128)};
+        lucetra::lq_init({.plot = 0});
+        lucetra::bind_c("loop", lines);
+        lucetra::input_c(lines);
+      },
+      3, "Includes nested deeper than 64 readings!");
+}
+
+// Standard input read to its end (here /dev/null: nothing).
+TEST(ReaderInput, StandardInput) {
+  run_layout_child("input_stdin", [] {
+    lucetra::lq_init({.plot = 0});
+    const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f("*"), 0); });
+    EXPECT_NE(m.notes.find("Input of optical component data from file '*'"), std::string::npos) << m.notes;
+  });
+}
+
+TEST(ReaderInput, ReadingBeforeInit) {
+  run_layout_child(
+      "input_no_init", [] { lucetra::input_c(std::vector<std::string>{"b 0., 0., 1."}); }, 3,
+      "Call of LQ_INIT missing!  Aborted.");
+}
+
+}  // namespace
