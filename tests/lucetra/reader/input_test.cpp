@@ -288,3 +288,135 @@ TEST(ReaderInput, ReadingBeforeInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Component and surface lines open their records; d and h take at most two
+// surfaces; a one-surface d is reported when the next component opens and at
+// the end of the reading.
+TEST(ReaderInput, ComponentsAndSurfaces) {
+  run_layout_child("input_components", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {
+        "d rt, 0., 0., rd=12.7 # Mirror", "+ t", "+ t",  // third surface of a d
+        "d r, 10., 0., rd=5. # Lone",                      // one surface, then a new component
+        "c t, 20., 0., 3., r=0.3, t=0.7",                  // c takes any number
+        "+ t, dx=1.", "+ t, dx=2.", "h t, 30., 0., 2.", "d t, 40., 0., 2. # End"};
+    const auto m = messages_of([&] { lucetra::input_c(lines, std::nullopt, std::nullopt, "'parts'"); });
+    const std::string& o = m.others;
+    EXPECT_NE(o.find("More than 2 surfaces for component type \"d\" or \"h\"! Surface ignored."), std::string::npos) << o;
+    EXPECT_NE(o.find("Found at index 3 of input character array 'parts'."), std::string::npos) << o;
+    // The warning names the line of the one-surface component, at the next
+    // component and at the end of the reading.
+    EXPECT_NE(o.find("Component of type 'd' has only one surface!"), std::string::npos) << o;
+    EXPECT_NE(o.find("Found at index 4 of input character array 'parts'."), std::string::npos) << o;
+    EXPECT_NE(o.find("Found at index 9 of input character array 'parts'."), std::string::npos) << o;
+    EXPECT_EQ(layout().noc, 5);
+    EXPECT_EQ(layout().ns, 8);
+    EXPECT_EQ(layout().cp(2).med, -1);
+    EXPECT_DOUBLE_EQ(layout().sf(1).rd, 12.7);
+    EXPECT_EQ(layout().sf(1).cp, 1);
+    EXPECT_EQ(layout().sf(3).cp, 2);
+    EXPECT_EQ(layout().sf(5).cp, 3);
+    EXPECT_EQ(layout().sf(7).cp, 4);
+    EXPECT_EQ(layout().sf(8).nm, lucetra::fixed_text("# End", 32));
+  });
+}
+
+// A surface's values are converted by the reading's factors and origin, and
+// grating keys grow the grating store and fill their record's lists.
+TEST(ReaderInput, SurfaceValuesAndGratingKeys) {
+  run_layout_child("input_surface_values", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {"o 10., 0., 90.",
+                                            "c t, 1., 0., rd=5., r+1=0.2<90, r-1=0.2, t05=0.3, gf=1000."};
+    lucetra::input_c(lines);
+    const lucetra::surface& f = layout().sf(1);
+    EXPECT_NEAR(f.x, 10.0, 1e-12);
+    EXPECT_NEAR(f.y, 1.0, 1e-12);
+    EXPECT_NEAR(f.ag, 90 * deg, 1e-12);
+    ASSERT_GE(layout().gd.ubound(), 5);
+    const lucetra::grating& g1 = layout().gd(1);
+    EXPECT_EQ(g1.r.lbound(), -1);
+    EXPECT_EQ(g1.r.ubound(), 1);
+    EXPECT_EQ(g1.r(1), lucetra::complex(0.2, 90 * deg));
+    EXPECT_EQ(g1.r(-1), lucetra::complex(0.2, 90 * deg));  // the phase given last for "r"
+    EXPECT_EQ(layout().gd(5).t(0).real(), 0.3);
+    EXPECT_EQ(layout().gd(3).t(0), lucetra::complex(0.0, 0.0));  // records between keep their zero
+  });
+}
+
+// A record longer than any chunk reads as the same line in an array element.
+TEST(ReaderInput, LongFileRecordReadsAsArrayElement) {
+  run_layout_child("input_long_record", [] {
+    std::string line = "b x=1.5, y=2.5, w=0.001, ag=3., c=0., m=0, p=4., z=0.";
+    for (int i = 0; i < 12; ++i) line += ", wt=0.00" + std::to_string(i + 1) + "  ";
+    line += ", ws=0.002 # " + std::string(100, 'n');
+    ASSERT_GT(line.size(), 250u);
+    {
+      std::FILE* f = std::fopen("long.lqd", "w");
+      std::fputs((line + "\n").c_str(), f);
+      std::fclose(f);
+    }
+    lucetra::lq_init({.plot = 0});
+    EXPECT_EQ(lucetra::input_f("long.lqd"), 1);
+    EXPECT_EQ(lucetra::input_c(std::vector<std::string>{line}), 2);
+    const lucetra::input_beam &a = layout().bm(1), &b = layout().bm(2);
+    EXPECT_EQ(a.w, b.w);
+    EXPECT_DOUBLE_EQ(a.w[0], 0.0012);  // the last wt
+    EXPECT_DOUBLE_EQ(a.w[1], 0.002);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.nm, b.nm);
+  });
+}
+
+// Restarts: one beam per label with a kept segment, the error for the others;
+// the segment is carried through the origin of the reading that ended last.
+TEST(ReaderInput, RestartOfSavedSegments) {
+  run_layout_child("input_restart", [] {
+    lucetra::lq_init({.plot = 0});
+    lucetra::input_c(std::vector<std::string>{"d rt, 0., 0., rd=12.7 # M4"});
+    auto& s = layout();
+    s.rs = lucetra::alloc_rs(s.rs);
+    lucetra::ray_segment& g = s.rs(3);
+    g.x2 = 2.0;
+    g.y2 = 0.0;
+    g.ag = 0.25;
+    g.a = {0.5, 0.0};
+    g.c2 = {0.1, 0.2};
+    g.w2 = {0.3, 0.4};
+    g.s2 = 1;
+    g.cp = 0;
+    s.sr = lucetra::alloc_sr(s.sr, 2);
+    s.nsr = 2;
+    s.sr(1).nm = lucetra::fixed_text("M4", 32);
+    s.sr(1).irs = 3;
+    s.sr(1).k = 2;
+    s.sr(2).nm = lucetra::fixed_text("M5", 32);
+    s.sr(2).irs = 0;
+    // The reading of an o line leaves its origin for the restart.
+    lucetra::input_c(std::vector<std::string>{"o 1., 1., 90."});
+    int nb = 0;
+    const auto m = messages_of([&] { nb = lucetra::input_c(std::nullopt, "M4 ,M5, "); });
+    EXPECT_EQ(nb, 1);
+    EXPECT_NE(m.notes.find("Restart ray segment 3 saved as 'M4'"), std::string::npos) << m.notes;
+    EXPECT_NE(m.others.find("No saved ray segment found with label 'M5'!"), std::string::npos) << m.others;
+    // Without lines the origin was reset to zero first.
+    const lucetra::input_beam& b = s.bm(1);
+    EXPECT_NEAR(b.x, 2.0, 1e-12);
+    EXPECT_NEAR(b.ag, 0.25, 1e-12);
+    EXPECT_EQ(b.a, lucetra::complex(0.5, 0.0));
+    EXPECT_EQ(b.w, (lucetra::PlanePair{0.3, 0.4}));
+    EXPECT_EQ(b.z, (lucetra::PlanePair{0.0, 0.0}));
+    EXPECT_EQ(b.nm, lucetra::fixed_text(" # M4", 80));
+    EXPECT_EQ(s.sf(1).k, 2);
+    // With lines, the restart follows that reading's origin.
+    lucetra::input_c(std::vector<std::string>{"o 1., 1., 90."}, "M4");
+    EXPECT_NEAR(s.bm(2).x, 1.0, 1e-12);
+    EXPECT_NEAR(s.bm(2).y, 3.0, 1e-12);
+    EXPECT_NEAR(s.bm(2).ag, 0.25 + 90 * deg, 1e-12);
+  });
+}
+
+}  // namespace
