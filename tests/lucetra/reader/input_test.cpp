@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lucetra/lucetra.hpp"
+#include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_state.hpp"
@@ -417,6 +418,47 @@ TEST(ReaderInput, RestartOfSavedSegments) {
     EXPECT_NEAR(s.bm(2).y, 3.0, 1e-12);
     EXPECT_NEAR(s.bm(2).ag, 0.25 + 90 * deg, 1e-12);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// With a layout frame, a reading closes the open user object at its start, draws
+// inside "GS" ... "GR", and the document renders.
+TEST(ReaderInput, ReadingWritesItsUserObject) {
+  const auto child = run_layout_child("input_user_object", [] {
+    lucetra::lq_init({.psout = "t"});
+    // What a layout frame leaves: one frame and an open object.
+    auto& s = layout();
+    s.fr = lucetra::alloc_fr(s.fr);
+    s.nfrm = 1;
+    s.fr(1).xmn = -50, s.fr(1).xmx = 50, s.fr(1).ymn = -50, s.fr(1).ymx = 50;
+    test_support::layout_drawing().duo_bs = 1;
+    qvplot::ps_out({"{"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3", "d rt, 0., 0., rd=12.7 # M1", "+ t"});
+    EXPECT_EQ(s.nudo, 1);
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.file("t.ps");
+  const std::size_t open = ps.find("}/LQudo1 DO LQudo1 XO {GS");
+  ASSERT_NE(open, std::string::npos) << ps;
+  const std::size_t close = ps.find("GR", open);
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_NE(ps.find("}/LQudo2", close), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
+// Without layout frames a reading writes nothing to the document.
+TEST(ReaderInput, NoFramesNoUserObject) {
+  const auto child = run_layout_child("input_no_object", [] {
+    lucetra::lq_init({.psout = "t"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3"});
+    EXPECT_EQ(layout().nudo, 0);
+    lucetra::lq_exit();
+  });
+  EXPECT_EQ(child.file("t.ps").find("LQudo"), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 }  // namespace
