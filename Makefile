@@ -39,6 +39,7 @@ bench: tools
 	$(BUILD)/bench/writer_bench
 	$(BUILD)/bench/plot_bench
 	$(BUILD)/bench/contour_bench
+	$(BUILD)/bench/reader_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAYOUT_ASAN=ON

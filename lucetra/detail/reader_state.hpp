@@ -74,6 +74,7 @@ struct Reading {
   double length_factor = 1;            // line numbers to layout lengths
   double angle_factor = 1;             // line numbers to radians
   std::string prefix = blanks(32);     // prefix of the names the reading binds
+  std::size_t prefix_length = 0;       // the prefix without trailing blanks
   int medium_offset = 0;               // added to explicit medium numbers
 
   // Colours and closing surfaces.

@@ -75,6 +75,7 @@ void start_reading(Reading& r, const Source& src) {
     r.parent_ag = rs.oris[2];
     r.mag = rs.orin[3];
     r.prefix = rs.pecs;
+    r.prefix_length = rtrim(r.prefix).size();
     r.medium_offset = s.mnom;
     set_ori(r, rs.orin[0], rs.orin[1], rs.orin[2], huge, huge);
   }
@@ -123,7 +124,7 @@ void end_reading(Reading& r) {
 // The next line of the source into text; false at its end.
 bool next_line(const Source& src, Reading& r, std::string& text, std::string_view& line) {
   ++r.line_number;
-  r.location = location_text(src.kind, r.line_number, src.description);
+  location_text(src.kind, r.line_number, src.description, r.location);
   if (src.kind == SourceKind::file) {
     if (!qvutil::read_record(src.unit, text)) {
       std::FILE* f = qvutil::unit_stream(src.unit);

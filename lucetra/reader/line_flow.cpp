@@ -56,7 +56,9 @@ void add_beam() {
     s.mnib = std::max(s.mnib, 1) * 2 - 1;  // alloc_bm adds the one more
     s.bm = alloc_bm(s.bm);
   }
-  s.bm(s.nb) = input_beam{};
+  // Copied from one default record, so the name keeps its storage.
+  static const input_beam fresh{};
+  s.bm(s.nb) = fresh;
 }
 
 void add_component(Reading& r, LineType t) {
@@ -81,7 +83,8 @@ void add_surface(Reading& r, LineType t) {
   if (t != LineType::further) r.open.primary = s.ns;
   r.surface = open_surface_line(t, r.open.type, r.line_colour);
   surface& f = s.sf(s.ns);
-  f = surface{};
+  static const surface fresh{};
+  f = fresh;  // copied, so the record's texts keep their storage
   f.rd = r.surface.rd;
   f.cp = s.noc;
   f.c = {not_given, not_given};
@@ -120,7 +123,7 @@ Opening open_line(Reading& r) {
       return Opening::read;
     case LineType::origin: r.origin = OriginLine{}; return Opening::read;
     case LineType::parameters: {
-      const std::string_view prefix = rtrim(r.prefix);
+      const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
       if (reader_state().rpic == 0 &&
           (prefix_bound(s.bound_r, prefix) || prefix_bound(s.bound_i, prefix) || prefix_bound(s.bound_a, prefix))) {
         parameter_line_end(r, false);
@@ -261,7 +264,7 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
 void read_parameters(Reading& r) {
   const StoreState& s = store_state();
   const BoundNames names(s);
-  const std::string_view prefix = rtrim(r.prefix);
+  const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
   const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
@@ -328,7 +331,8 @@ void end_beam(Reading& r) {
     return;
   }
   input_beam& e = s.bm(s.nb);
-  e.nm = fixed_text(b.name, input_beam::nm_len);
+  e.nm.assign(b.name, 0, input_beam::nm_len);
+  e.nm.resize(input_beam::nm_len, ' ');
   e.a = b.amplitude;
   e.med = b.medium;
   e.x = b.x;

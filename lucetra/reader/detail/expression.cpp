@@ -119,15 +119,32 @@ struct Level {
   Op op = Op::none;            // the last operator of the run since the last operand
 };
 
+// Scratch lists of the evaluator, kept between evaluations so that a value
+// costs no allocation; an evaluation never starts another one while it runs.
+template <class T>
+std::vector<T>& scratch_terms() {
+  thread_local std::vector<T> v;
+  return v;
+}
+template <class T>
+std::vector<Level<T>>& scratch_levels() {
+  thread_local std::vector<Level<T>> v;
+  return v;
+}
+
 template <class A>
 class Evaluator {
  public:
   using T = typename A::T;
 
-  Evaluator(std::string_view text, const ExpressionContext& ctx) : text_(text), ctx_(ctx) {}
+  Evaluator(std::string_view text, const ExpressionContext& ctx)
+      : text_(text), ctx_(ctx), terms_(scratch_terms<T>()) {
+    terms_.clear();
+  }
 
   Evaluation<T> run(std::size_t pos) {
-    std::vector<Level<T>> open;  // enclosing levels of the current group
+    std::vector<Level<T>>& open = scratch_levels<T>();  // enclosing levels of the current group
+    open.clear();
     Level<T> cur;
     const std::size_t n = text_.size();
     // Every pass consumes at least one character, so the text length bounds the loop.
@@ -185,13 +202,13 @@ class Evaluator {
     }
     result_.value = v;
     result_.stop = pos;
-    return result_;
+    return std::move(result_);
   }
 
  private:
   Evaluation<T> fail() {
     result_.value = T{};
-    return result_;
+    return std::move(result_);
   }
 
   // Takes an operand into a level under the operator before it.
@@ -333,7 +350,7 @@ class Evaluator {
   std::string_view text_;
   const ExpressionContext& ctx_;
   Evaluation<T> result_{};
-  std::vector<T> terms_;  // finished terms of the open levels
+  std::vector<T>& terms_;  // finished terms of the open levels
 };
 
 template <class T>
@@ -411,6 +428,9 @@ bool check(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
   std::size_t i = 0;
+  // Most texts are one token: without a blank after the leading ones there is nothing to join.
+  while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
+  if (text.find(' ', i) == std::string_view::npos) return true;
   while (true) {
     while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
     if (i >= n) return true;
@@ -420,8 +440,9 @@ bool check(std::string_view text) {
     std::size_t k = end;
     while (k < n && (text[k] == ')' || text[k] == ']' || is_blank(text[k]))) ++k;
     if (k >= n) return true;
-    const std::string_view stretch = text.substr(last, k - last + 1);
-    if (stretch.find_first_of("+-*/<") == std::string_view::npos) return false;
+    bool joined = false;
+    for (std::size_t j = last; j <= k && !joined; ++j) joined = is_operator(text[j]) || text[j] == '<';
+    if (!joined) return false;
     i = k;
   }
 }

@@ -225,8 +225,10 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   // A "!" ends the line; tabs and carriage returns are blanks.
   raw = raw.substr(0, std::min(raw.find('!'), raw.size()));
   line.text.assign(raw);
-  for (char& c : line.text)
-    if (c == '\t' || c == '\r') c = ' ';
+  // Most lines hold neither; two searches are cheaper than a pass that writes.
+  if (raw.find('\t') != std::string_view::npos || raw.find('\r') != std::string_view::npos)
+    for (char& c : line.text)
+      if (c == '\t' || c == '\r') c = ' ';
   const std::string& t = line.text;
   std::size_t e = t.size();
   while (e > 0 && is_blank(t[e - 1])) --e;
