@@ -268,6 +268,7 @@ void read_parameters(Reading& r) {
   const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
+  ParamValue v;
   for (const ParsedParam& p : l.params) {
     if (p.index_was_zero) lq_msg(2, index_zero_message(r.location));
     if (p.suffix && is_surface_line(r.type)) grow_gratings(r, p);
@@ -276,7 +277,7 @@ void read_parameters(Reading& r) {
       if (!store_state().gd.holds(need)) store_state().gd = alloc_gd(store_state().gd, need);
     }
     if (r.type == LineType::parameters) continue;  // bound as written at the end of the line
-    const ParamValue v = evaluate_param(l, p, ctx, names);
+    evaluate_param(l, p, ctx, names, v);
     if (v.fault != ValueFault::none) {
       lq_fatal(value_fault_message(l, p, v, r.location, prefix));
       return;

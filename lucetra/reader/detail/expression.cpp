@@ -109,6 +109,55 @@ std::optional<double> convert_real(std::string_view s) {
   return v;
 }
 
+// The end of the number text that starts at pos: digits and points, then an
+// exponent letter with everything up to its digits.
+std::size_t real_number_end(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  std::size_t end = pos;
+  while (end < n && (is_digit(text[end]) || text[end] == '.')) ++end;
+  if (end < n) {
+    const char e = text[end];
+    if (e == 'd' || e == 'e' || e == 'D' || e == 'E') {
+      std::size_t k = end + 1;
+      while (k < n && !is_digit(text[k])) ++k;
+      if (k < n) {
+        end = k;
+        while (end < n && is_digit(text[end])) ++end;
+      }
+    }
+  }
+  return end;
+}
+
+// A value that is one number, optionally signed: the evaluator's result
+// without its machinery. None when the text is more than that.
+std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  while (pos < n && is_blank(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < n && (text[pos] == '-' || text[pos] == '+')) {
+    if (pos + 1 < n && text[pos + 1] == '*') return std::nullopt;
+    negative = text[pos] == '-';
+    ++pos;
+    while (pos < n && is_blank(text[pos])) ++pos;
+  }
+  if (pos >= n || !RealArithmetic::begins_number(text[pos])) return std::nullopt;
+  const std::size_t end = real_number_end(text, pos);
+  std::size_t after = end;
+  while (after < n && is_blank(text[after])) ++after;
+  if (after < n && !RealArithmetic::is_end(text[after])) return std::nullopt;
+  Evaluation<double> r;
+  const auto v = convert_real(text.substr(pos, end - pos));
+  if (v) {
+    r.value = negative ? -*v : *v;
+  } else {
+    r.value = negative ? -0.0 : 0.0;
+    r.conversion_status = 1;
+  }
+  r.stop = after;
+  return r;
+}
+
 // The state of one expression or group being evaluated.
 template <class T>
 struct Level {
@@ -281,18 +330,7 @@ class Evaluator {
     const std::size_t n = text_.size();
     std::size_t end = pos;
     if constexpr (A::real) {
-      while (end < n && (is_digit(text_[end]) || text_[end] == '.')) ++end;
-      if (end < n) {
-        const char e = text_[end];
-        if (e == 'd' || e == 'e' || e == 'D' || e == 'E') {
-          std::size_t k = end + 1;
-          while (k < n && !is_digit(text_[k])) ++k;
-          if (k < n) {
-            end = k;
-            while (end < n && is_digit(text_[end])) ++end;
-          }
-        }
-      }
+      end = real_number_end(text_, pos);
       const auto v = convert_real(text_.substr(pos, end - pos));
       pos = end;
       if (!v) {
@@ -414,6 +452,7 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 }  // namespace
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
+  if (auto plain = plain_real(text, start)) return std::move(*plain);
   return Evaluator<RealArithmetic>(text, ctx).run(start);
 }
 

@@ -462,3 +462,32 @@ TEST(ReaderInput, NoFramesNoUserObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The include line hands over its option part (the character after "%" is
+// skipped, so "%a=t" loses the "a"), its label part and its mode; the depth
+// of readings is back to none afterwards, the label blank again, and the mode
+// 0 once any reading has ended.
+TEST(ReaderInput, IncludeHandOver) {
+  run_layout_child("input_hand_over", [] {
+    static const std::vector<std::string> mirror = {lucetra::fixed_text("b 0., 0., 1.e-3 # in", 128)};
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_c("mirror", mirror);
+    auto& rs = test_support::layout_reader();
+    EXPECT_EQ(rs.loir, -1);
+    EXPECT_EQ(rs.rpic, 1);
+    lucetra::input_c(std::vector<std::string>{"I mirror, 10., 20., 45. %a=t, cc=0.013 # M4 >>@rc9,-7"});
+    EXPECT_EQ(rs.pinco, lucetra::fixed_text("=t, cc=0.013", 160));
+    EXPECT_EQ(rs.pecs, lucetra::fixed_text("mirror_", 32));
+    EXPECT_EQ(rs.label, lucetra::blanks(80));  // blanked when the depth falls below 1
+    EXPECT_EQ(rs.rpic, 0);
+    EXPECT_EQ(rs.loir, -1);
+    EXPECT_NEAR(layout().bm(1).x, 10.0, 1e-12);
+    EXPECT_NEAR(layout().bm(1).y, 20.0, 1e-12);
+    lucetra::input_c(std::vector<std::string>{"i sub/dir/part.lqd, mag=2"});
+    EXPECT_EQ(rs.pecs, lucetra::fixed_text("part.lqd_", 32));
+  });
+}
+
+}  // namespace
