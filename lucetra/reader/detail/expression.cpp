@@ -81,31 +81,33 @@ struct IntegerArithmetic {
 // optional sign and digits.
 std::optional<double> convert_real(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  char buf[64];
-  std::string long_buf;
-  char* out = buf;
-  if (s.size() > sizeof buf) {
-    long_buf.resize(s.size());
-    out = long_buf.data();
-  }
   std::size_t i = 0, mantissa_digits = 0, points = 0;
   for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
     if (s[i] == '.') ++points; else ++mantissa_digits;
-    out[i] = s[i];
   }
   if (mantissa_digits == 0 || points > 1) return std::nullopt;
+  std::size_t letter = std::string_view::npos;
   if (i < s.size()) {
     const char e = s[i];
     if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return std::nullopt;
-    out[i++] = 'e';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { out[i] = s[i]; ++i; }
+    letter = i++;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const std::size_t first = i;
-    for (; i < s.size() && is_digit(s[i]); ++i) out[i] = s[i];
+    while (i < s.size() && is_digit(s[i])) ++i;
     if (i == first || i != s.size()) return std::nullopt;
   }
   double v = 0;
-  const auto res = std::from_chars(out, out + s.size(), v, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != out + s.size()) return std::nullopt;
+  std::from_chars_result res{};
+  if (letter != std::string_view::npos && (s[letter] == 'd' || s[letter] == 'D')) {
+    // The conversion knows only "e" as the exponent letter.
+    std::string t(s);
+    t[letter] = 'e';
+    res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+  }
+  res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
   return v;
 }
 
