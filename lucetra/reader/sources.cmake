@@ -7,4 +7,10 @@ target_sources(lucetra PRIVATE
   reader/detail/opening.cpp
   reader/detail/beam.cpp
   reader/detail/sources.cpp
+  reader/input.cpp
+  reader/line_flow.cpp
+  reader/line_ends_stub.cpp
+)
+target_sources(lucetra PRIVATE
+  reader/surfaces_stub.cpp
 )

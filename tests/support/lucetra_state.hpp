@@ -8,5 +8,6 @@ namespace test_support {
 
 inline lucetra::detail::StoreState& layout() { return lucetra::detail::store_state(); }
 inline lucetra::detail::DrawingState& layout_drawing() { return lucetra::detail::drawing_state(); }
+inline lucetra::detail::ReaderState& layout_reader() { return lucetra::detail::reader_state(); }
 
 }  // namespace test_support

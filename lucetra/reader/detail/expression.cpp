@@ -81,32 +81,83 @@ struct IntegerArithmetic {
 // optional sign and digits.
 std::optional<double> convert_real(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  char buf[64];
-  std::string long_buf;
-  char* out = buf;
-  if (s.size() > sizeof buf) {
-    long_buf.resize(s.size());
-    out = long_buf.data();
-  }
   std::size_t i = 0, mantissa_digits = 0, points = 0;
   for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
     if (s[i] == '.') ++points; else ++mantissa_digits;
-    out[i] = s[i];
   }
   if (mantissa_digits == 0 || points > 1) return std::nullopt;
+  std::size_t letter = std::string_view::npos;
   if (i < s.size()) {
     const char e = s[i];
     if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return std::nullopt;
-    out[i++] = 'e';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { out[i] = s[i]; ++i; }
+    letter = i++;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const std::size_t first = i;
-    for (; i < s.size() && is_digit(s[i]); ++i) out[i] = s[i];
+    while (i < s.size() && is_digit(s[i])) ++i;
     if (i == first || i != s.size()) return std::nullopt;
   }
   double v = 0;
-  const auto res = std::from_chars(out, out + s.size(), v, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != out + s.size()) return std::nullopt;
+  std::from_chars_result res{};
+  if (letter != std::string_view::npos && (s[letter] == 'd' || s[letter] == 'D')) {
+    // The conversion knows only "e" as the exponent letter.
+    std::string t(s);
+    t[letter] = 'e';
+    res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+  }
+  res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
   return v;
+}
+
+// The end of the number text that starts at pos: digits and points, then an
+// exponent letter with everything up to its digits.
+std::size_t real_number_end(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  std::size_t end = pos;
+  while (end < n && (is_digit(text[end]) || text[end] == '.')) ++end;
+  if (end < n) {
+    const char e = text[end];
+    if (e == 'd' || e == 'e' || e == 'D' || e == 'E') {
+      std::size_t k = end + 1;
+      while (k < n && !is_digit(text[k])) ++k;
+      if (k < n) {
+        end = k;
+        while (end < n && is_digit(text[end])) ++end;
+      }
+    }
+  }
+  return end;
+}
+
+// A value that is one number, optionally signed: the evaluator's result
+// without its machinery. None when the text is more than that.
+std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  while (pos < n && is_blank(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < n && (text[pos] == '-' || text[pos] == '+')) {
+    if (pos + 1 < n && text[pos + 1] == '*') return std::nullopt;
+    negative = text[pos] == '-';
+    ++pos;
+    while (pos < n && is_blank(text[pos])) ++pos;
+  }
+  if (pos >= n || !RealArithmetic::begins_number(text[pos])) return std::nullopt;
+  const std::size_t end = real_number_end(text, pos);
+  std::size_t after = end;
+  while (after < n && is_blank(text[after])) ++after;
+  if (after < n && !RealArithmetic::is_end(text[after])) return std::nullopt;
+  Evaluation<double> r;
+  const auto v = convert_real(text.substr(pos, end - pos));
+  if (v) {
+    r.value = negative ? -*v : *v;
+  } else {
+    r.value = negative ? -0.0 : 0.0;
+    r.conversion_status = 1;
+  }
+  r.stop = after;
+  return r;
 }
 
 // The state of one expression or group being evaluated.
@@ -119,15 +170,32 @@ struct Level {
   Op op = Op::none;            // the last operator of the run since the last operand
 };
 
+// Scratch lists of the evaluator, kept between evaluations so that a value
+// costs no allocation; an evaluation never starts another one while it runs.
+template <class T>
+std::vector<T>& scratch_terms() {
+  thread_local std::vector<T> v;
+  return v;
+}
+template <class T>
+std::vector<Level<T>>& scratch_levels() {
+  thread_local std::vector<Level<T>> v;
+  return v;
+}
+
 template <class A>
 class Evaluator {
  public:
   using T = typename A::T;
 
-  Evaluator(std::string_view text, const ExpressionContext& ctx) : text_(text), ctx_(ctx) {}
+  Evaluator(std::string_view text, const ExpressionContext& ctx)
+      : text_(text), ctx_(ctx), terms_(scratch_terms<T>()) {
+    terms_.clear();
+  }
 
   Evaluation<T> run(std::size_t pos) {
-    std::vector<Level<T>> open;  // enclosing levels of the current group
+    std::vector<Level<T>>& open = scratch_levels<T>();  // enclosing levels of the current group
+    open.clear();
     Level<T> cur;
     const std::size_t n = text_.size();
     // Every pass consumes at least one character, so the text length bounds the loop.
@@ -185,13 +253,13 @@ class Evaluator {
     }
     result_.value = v;
     result_.stop = pos;
-    return result_;
+    return std::move(result_);
   }
 
  private:
   Evaluation<T> fail() {
     result_.value = T{};
-    return result_;
+    return std::move(result_);
   }
 
   // Takes an operand into a level under the operator before it.
@@ -264,18 +332,7 @@ class Evaluator {
     const std::size_t n = text_.size();
     std::size_t end = pos;
     if constexpr (A::real) {
-      while (end < n && (is_digit(text_[end]) || text_[end] == '.')) ++end;
-      if (end < n) {
-        const char e = text_[end];
-        if (e == 'd' || e == 'e' || e == 'D' || e == 'E') {
-          std::size_t k = end + 1;
-          while (k < n && !is_digit(text_[k])) ++k;
-          if (k < n) {
-            end = k;
-            while (end < n && is_digit(text_[end])) ++end;
-          }
-        }
-      }
+      end = real_number_end(text_, pos);
       const auto v = convert_real(text_.substr(pos, end - pos));
       pos = end;
       if (!v) {
@@ -333,7 +390,7 @@ class Evaluator {
   std::string_view text_;
   const ExpressionContext& ctx_;
   Evaluation<T> result_{};
-  std::vector<T> terms_;  // finished terms of the open levels
+  std::vector<T>& terms_;  // finished terms of the open levels
 };
 
 template <class T>
@@ -397,6 +454,7 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 }  // namespace
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
+  if (auto plain = plain_real(text, start)) return std::move(*plain);
   return Evaluator<RealArithmetic>(text, ctx).run(start);
 }
 
@@ -411,6 +469,9 @@ bool check(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
   std::size_t i = 0;
+  // Most texts are one token: without a blank after the leading ones there is nothing to join.
+  while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
+  if (text.find(' ', i) == std::string_view::npos) return true;
   while (true) {
     while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
     if (i >= n) return true;
@@ -420,8 +481,9 @@ bool check(std::string_view text) {
     std::size_t k = end;
     while (k < n && (text[k] == ')' || text[k] == ']' || is_blank(text[k]))) ++k;
     if (k >= n) return true;
-    const std::string_view stretch = text.substr(last, k - last + 1);
-    if (stretch.find_first_of("+-*/<") == std::string_view::npos) return false;
+    bool joined = false;
+    for (std::size_t j = last; j <= k && !joined; ++j) joined = is_operator(text[j]) || text[j] == '<';
+    if (!joined) return false;
     i = k;
   }
 }

@@ -3,6 +3,7 @@
 // value kind, the factor and the check of the key it was given.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -241,14 +242,51 @@ constexpr bool same_key3(std::string_view key, std::string_view name) {
   return true;
 }
 
+// The first three characters of a key, blank-padded, as one number: keys
+// are matched on these.
+constexpr std::uint32_t pack_key3(std::string_view key) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 3; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(i < key.size() ? key[i] : ' ')) << (8 * i);
+  return v;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint32_t, N> packed_keys(const KeyEntry (&table)[N]) {
+  std::array<std::uint32_t, N> p{};
+  for (std::size_t i = 0; i < N; ++i) p[i] = pack_key3(table[i].name);
+  return p;
+}
+
+inline constexpr auto beam_keys_packed = packed_keys(beam_keys);
+inline constexpr auto origin_keys_packed = packed_keys(origin_keys);
+inline constexpr auto include_keys_packed = packed_keys(include_keys);
+inline constexpr auto settings_keys_packed = packed_keys(settings_keys);
+inline constexpr auto surface_keys_packed = packed_keys(surface_keys);
+
+constexpr std::span<const std::uint32_t> packed_key_table(LineType t) {
+  switch (t) {
+    case LineType::beam: return beam_keys_packed;
+    case LineType::origin: return origin_keys_packed;
+    case LineType::include:
+    case LineType::include_p: return include_keys_packed;
+    case LineType::settings: return settings_keys_packed;
+    case LineType::component:
+    case LineType::pair:
+    case LineType::pair_h:
+    case LineType::further: return surface_keys_packed;
+    default: return {};
+  }
+}
+
 // The index of a key in the table of a line type, matched on its first three
 // characters; none when the table has no such key.
 constexpr std::optional<std::uint8_t> find_key(LineType t, std::string_view key) {
-  const KeyTable table = key_table(t);
-  const std::string_view k = key.substr(0, key.size() < 3 ? key.size() : 3);
-  for (std::size_t i = 0; i < table.keys.size(); ++i)
-    if (table.keys[i].name.size() >= k.size() && same_key3(k, table.keys[i].name))
-      return static_cast<std::uint8_t>(i);
+  if (key.empty()) return std::nullopt;
+  const std::uint32_t k = pack_key3(key);
+  const std::span<const std::uint32_t> table = packed_key_table(t);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i] == k) return static_cast<std::uint8_t>(i);
   return std::nullopt;
 }
 

@@ -127,13 +127,19 @@ void read_parameters(ParsedLine& line) {
   // Each parameter ends at a comma that the next one starts after, so the
   // region length bounds the loop.
   while (pos < line.region_end) {
-    // One pass finds the end of the parameter, its first "=" and whether it is blank.
-    std::size_t end = pos, eq = ParsedLine::npos;
+    // The end of the parameter, its first "=" and whether it is blank.
+    const std::string_view region = std::string_view(t).substr(0, line.region_end);
+    std::size_t end = region.find(',', pos);
+    if (end == std::string_view::npos) end = line.region_end;
+    const std::string_view param = region.substr(pos, end - pos);
+    const std::size_t eq_at = param.find('=');
+    std::size_t eq = eq_at == std::string_view::npos ? ParsedLine::npos : pos + eq_at;
     bool blank = true;
-    for (; end < line.region_end && t[end] != ','; ++end) {
-      if (t[end] == '=' && eq == ParsedLine::npos) eq = end;
-      if (!is_blank(t[end])) blank = false;
-    }
+    for (const char c : param)
+      if (!is_blank(c)) {
+        blank = false;
+        break;
+      }
     if (blank) break;
     if (eq == ParsedLine::npos) eq = end;
     // Filled in place; a parameter that stops the parse is taken off again.
@@ -225,8 +231,10 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   // A "!" ends the line; tabs and carriage returns are blanks.
   raw = raw.substr(0, std::min(raw.find('!'), raw.size()));
   line.text.assign(raw);
-  for (char& c : line.text)
-    if (c == '\t' || c == '\r') c = ' ';
+  // Most lines hold neither; two searches are cheaper than a pass that writes.
+  if (raw.find('\t') != std::string_view::npos || raw.find('\r') != std::string_view::npos)
+    for (char& c : line.text)
+      if (c == '\t' || c == '\r') c = ' ';
   const std::string& t = line.text;
   std::size_t e = t.size();
   while (e > 0 && is_blank(t[e - 1])) --e;
@@ -326,7 +334,7 @@ std::string line_fault_message(const ParsedLine& line, std::string_view location
       break;
     case LineFault::tokens_not_joined: s = check_message(f.position, location); break;
     case LineFault::not_an_array:
-      s = "'";
+      s.assign(1, '\'');
       s += f.key;
       s += "' must be an array!  Found";
       s += location;

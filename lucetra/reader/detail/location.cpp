@@ -32,12 +32,19 @@ std::string array_description(std::string_view name) {
 }
 
 std::string location_text(SourceKind kind, long long n, std::string_view description) {
-  std::string s = kind == SourceKind::file ? " on line " : " at index ";
-  s += int_text(n);
+  std::string s;
+  location_text(kind, n, description, s);
+  return s;
+}
+
+void location_text(SourceKind kind, long long n, std::string_view description, std::string& s) {
+  s.assign(kind == SourceKind::file ? " on line " : " at index ");
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  s.append(buf, res.ptr);
   s += description;
   if (!description.ends_with('.')) s += '.';
   s.resize(location_length, ' ');
-  return s;
 }
 
 std::string_view trimmed_location(std::string_view location) {

@@ -28,6 +28,8 @@ enum class SourceKind { file, array };
 // blank-padded or cut to 80 characters. A restart and the origin reset pass an
 // array with an empty description and n = 1: " at index 1.".
 std::string location_text(SourceKind kind, long long n, std::string_view description);
+// The same into out, reusing its storage.
+void location_text(SourceKind kind, long long n, std::string_view description, std::string& out);
 
 // The location text without trailing blanks (its final point kept).
 std::string_view trimmed_location(std::string_view location);

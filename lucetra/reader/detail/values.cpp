@@ -111,37 +111,45 @@ FreeItem read_free_item(std::string_view value) {
   return item;
 }
 
-ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
-                          const ActionLookup& actions) {
-  ParamValue v;
-  if (l.type == LineType::parameters) return v;  // bound as written, by the p line itself
+void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
+                    const ActionLookup& actions, ParamValue& v) {
+  v.kind = ValueKind::none;
+  v.real = 0.0;
+  v.integer = 0;
+  v.phase.reset();
+  v.text.clear();
+  v.text_read = true;
+  v.illegal_action_character = 0;
+  v.fault = ValueFault::none;
+  v.action_key.clear();
+  if (l.type == LineType::parameters) return;  // bound as written, by the p line itself
   const KeyEntry& e = key_entry(l.type, p.key);
   v.kind = e.kind;
   const std::string_view value = l.value(p);
   switch (e.kind) {
     case ValueKind::real:
-      if (!real_value(value, ctx, 0, v, v.real)) return v;
+      if (!real_value(value, ctx, 0, v, v.real)) return;
       break;
     case ValueKind::integer: {
       const auto r = get_ival(value, ctx);
       if (!r.ok()) {
         v.fault = ValueFault::expression;
         v.integer_fault = r;
-        return v;
+        return;
       }
       if (r.conversion_status > 0) {
         v.fault = ValueFault::conversion;
-        return v;
+        return;
       }
       v.integer = r.value;
       break;
     }
     case ValueKind::reflectance: {
       std::size_t stop = 0;
-      if (!real_value(value, ctx, 0, v, v.real, &stop)) return v;
+      if (!real_value(value, ctx, 0, v, v.real, &stop)) return;
       if (stop < value.size() && value[stop] == '<') {
         double phase = 0.0;
-        if (!real_value(value, ctx, stop + 1, v, phase)) return v;
+        if (!real_value(value, ctx, stop + 1, v, phase)) return;
         v.phase = phase;
       }
       break;
@@ -153,16 +161,16 @@ ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const Expre
       FreeItem item = read_free_item(value);
       if (item.status == FreeItemStatus::unreadable) {
         v.fault = ValueFault::conversion;
-        return v;
+        return;
       }
       v.text_read = item.status == FreeItemStatus::read;
       v.text = std::move(item.text);
       break;
     }
-    case ValueKind::action: action_value(value, ctx, actions, v); return v;
+    case ValueKind::action: action_value(value, ctx, actions, v); return;
     case ValueKind::array:
     case ValueKind::rgb:
-    case ValueKind::none: return v;
+    case ValueKind::none: return;
   }
   switch (e.check) {
     case KeyCheck::wavefront_radius_nonzero:
@@ -182,6 +190,12 @@ ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const Expre
       break;
     default: break;
   }
+  }
+
+ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
+                          const ActionLookup& actions) {
+  ParamValue v;
+  evaluate_param(l, p, ctx, actions, v);
   return v;
 }
 

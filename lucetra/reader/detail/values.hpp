@@ -79,6 +79,10 @@ struct ParamValue {
 // p line's values are bound as written (kind none here).
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                           const ActionLookup& actions);
+// The same into v, reusing its storage (real_fault and integer_fault are set
+// only with their fault).
+void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
+                    const ActionLookup& actions, ParamValue& v);
 
 // The message of a fault (kind 3) and of an illegal action character (kind 2).
 std::string value_fault_message(const ParsedLine& l, const ParsedParam& p, const ParamValue& v,

@@ -5,6 +5,8 @@ layout_test(reader_line_test LIBS lucetra SOURCES reader/line_test.cpp)
 layout_test(reader_beam_test LIBS lucetra SOURCES reader/beam_test.cpp)
 layout_test(reader_values_test LIBS lucetra SOURCES reader/values_test.cpp)
 layout_test(reader_sources_test LIBS lucetra SOURCES reader/sources_test.cpp)
+layout_test(reader_input_test LIBS lucetra SOURCES reader/input_test.cpp)
+layout_test(reader_whole_fuzz_test LIBS lucetra SOURCES reader/whole_reader_fuzz_test.cpp)
 layout_test(reader_random_lines_test LIBS lucetra SOURCES reader/random_lines_test.cpp reader/fuzz/reader_fuzz.cpp)
 
 # The same pass as a libFuzzer target, for long runs under clang:

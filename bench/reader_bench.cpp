@@ -1,0 +1,74 @@
+// Component-data lines read by input_c into the layout's stores, against a
+// plain split of the same lines at commas with every number converted by
+// std::from_chars. Both report lines per second.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lucetra/lucetra.hpp"
+
+namespace {
+
+constexpr int lines_per_run = 100000;
+
+// b lines, component and surface lines with keyword parameters and small expressions.
+const std::vector<std::string>& lines() {
+  static const std::vector<std::string> v = [] {
+    const std::string pattern[] = {
+        "b x=1.5*2, y=-3.25, w=1.e-3, ag=45., p=2., m=0   # beam",
+        "c rt, x=10.+2., y=5., rd=12.7, ag=30., rc=-50., r=0.99   # M1",
+        "+ t, dx=5., rc=100., da=180.",
+        "c t, 20., 0., 2.5, ag=(90-15)/2, c=0.01, t=0.95<90   # lens",
+    };
+    std::vector<std::string> l;
+    l.reserve(lines_per_run);
+    for (int i = 0; i < lines_per_run; ++i) l.push_back(pattern[i % 4]);
+    return l;
+  }();
+  return v;
+}
+
+void BM_read_lines(benchmark::State& state) {
+  // One layout run for every call: the stores grow once and are reused after each reset.
+  static const bool started = [] {
+    lucetra::lq_init({.plot = 0, .prt = "   "});
+    return true;
+  }();
+  benchmark::DoNotOptimize(started);
+  for (auto _ : state) {
+    lucetra::lq_reset(2);
+    benchmark::DoNotOptimize(lucetra::input_c(lines()));
+  }
+  state.SetItemsProcessed(state.iterations() * lines_per_run);
+}
+BENCHMARK(BM_read_lines)->Unit(benchmark::kMillisecond);
+
+void BM_split_lines_baseline(benchmark::State& state) {
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (const std::string& line : lines()) {
+      std::string_view rest = std::string_view(line).substr(2);
+      while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view param = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t eq = param.find('=');
+        if (eq != std::string_view::npos) param = param.substr(eq + 1);
+        while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
+        double v = 0.0;
+        std::from_chars(param.data(), param.data() + param.size(), v);
+        sum += v;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * lines_per_run);
+}
+BENCHMARK(BM_split_lines_baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
