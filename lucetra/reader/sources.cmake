@@ -9,5 +9,7 @@ target_sources(lucetra PRIVATE
   reader/detail/sources.cpp
 )
 target_sources(lucetra PRIVATE
-  reader/surfaces_stub.cpp
+  reader/surface_geometry.cpp
+  reader/surfaces.cpp
+  reader/coco.cpp
 )

@@ -74,6 +74,7 @@ struct surface {
   std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
   double sinag = 0, cosag = 0;         // sine and cosine of ag
   double vp = 0;                       // propagation distance of the "v" action
+  int igd = 0;                         // grating surface: its first grating record (ta holds it + 1); 0: no grating
 };
 
 // One optical component (store cp); its geometry lies in its surfaces.

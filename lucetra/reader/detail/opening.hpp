@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,9 @@ struct SurfaceLine {
   bool coefficients_not_given = false;       // grating record 0 order 0 set to 2e24 (c, d)
   int mct = not_given_int, nic = not_given_int;
   double dtu = not_given;
+  double gf = not_given;                     // grating frequency
+  std::optional<int> icc{};                  // interior colour index of the component
+  std::optional<int> sc{};                   // line colour of the surface
   // Of a component line (c, d, h); on a + line these keep their values.
   bool component_line = false;
   bool sets_medium = false;                  // m applies: component lines and h surfaces

@@ -17,3 +17,7 @@ if(LAYOUT_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_link_libraries(reader_fuzz PRIVATE lucetra)
   target_compile_options(lucetra PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 endif()
+
+# Surfaces: geometry, names, coefficients, gratings and the closing of components.
+layout_test(reader_surfaces_parts_test LIBS lucetra SOURCES reader/surfaces_parts_test.cpp)
+layout_test(reader_surfaces_geometry_test LIBS lucetra SOURCES reader/surfaces_geometry_test.cpp)
