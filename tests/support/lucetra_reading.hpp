@@ -18,6 +18,7 @@
 #include "lucetra/reader/detail/opening.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/reader/detail/values.hpp"
+#include "qvplot/qvplot.hpp"
 
 namespace test_support {
 
@@ -31,6 +32,8 @@ class TestReading {
     r_.closing_action = s.cosa;
     r_.length_factor = 1.0;
     r_.angle_factor = s.c2r;
+    // A reading that finds a layout frame defines the interior colour once.
+    if (s.nfrm >= 1 && s.icc_ == 2147483647) s.icc_ = qvplot::set_color(s.rgb_d);
     r_.icc = s.icc_;
     lucetra::detail::reader_state().loir = 0;
     lucetra::detail::reader_state().reading = &r_;

@@ -21,3 +21,5 @@ endif()
 # Surfaces: geometry, names, coefficients, gratings and the closing of components.
 layout_test(reader_surfaces_parts_test LIBS lucetra SOURCES reader/surfaces_parts_test.cpp)
 layout_test(reader_surfaces_geometry_test LIBS lucetra SOURCES reader/surfaces_geometry_test.cpp)
+layout_test(reader_surfaces_lines_test LIBS lucetra SOURCES reader/surfaces_lines_test.cpp)
+layout_test(reader_surfaces_closing_test LIBS lucetra SOURCES reader/surfaces_closing_test.cpp)
