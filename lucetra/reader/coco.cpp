@@ -54,7 +54,8 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   f.ra = complex(std::sqrt(std::max(s.csre, 0.0)), 0.0);
   f.ta = complex(std::sqrt(std::max(s.cstr, 0.0)), 0.0);
   f.lc = reading.line_colour;
-  f.nm = "-" + s.sf(primary).nm.substr(1);
+  f.nm = s.sf(primary).nm;  // the primary's name with "-" for its marker
+  if (!f.nm.empty()) f.nm[0] = '-';
   f.fl = blanks(surface::fl_len);
   set_fc(s.ns, s.ns);
   return s.ns;
@@ -168,6 +169,11 @@ void close_component(Reading& reading) {
     return;
   }
   const int primary = s.ns - n + 1;
+  if (primary < 1 || !s.sf.holds(primary)) {  // the layout was emptied under the open component
+    c.n = 0;
+    c.icc = reading.icc;
+    return;
+  }
   grow_links(reading.links, 2 * n - 1);
   for (int i = 0; i < n; ++i) reading.links(first_end, i) = reading.links(second_end, i) = 0;
   const int m = n + join_ends(reading, primary, n);

@@ -117,13 +117,23 @@ bool complete_gratings(const LineGratings& keys, int ngd, double gf, int ipart) 
   for (int j = 1; j <= keys.highest_index && j <= max_incidence_index; ++j) {
     if (!s.gd.holds(ngd + j)) continue;
     grating& g = s.gd(ngd + j);
+    const auto& given_keys = keys.keys[static_cast<std::size_t>(j)];
+    // Orders the line does not name hold 0, also in records an earlier layout left behind.
+    for (const char letter : {'r', 't'}) {
+      qvutil::ComplexVector& list = letter == 'r' ? g.r : g.t;
+      if (!list.allocated()) continue;
+      for (int o = list.lbound(); o <= list.ubound(); ++o) {
+        const bool named = std::any_of(given_keys.begin(), given_keys.end(),
+                                       [&](const GratingKey& k) { return k.letter == letter && k.order == o; });
+        if (!named) list(o) = complex{};
+      }
+    }
     double sum = 0.0;
     for (const qvutil::ComplexVector* list : {&g.r, &g.t})
       if (list->allocated())
         for (int o = list->lbound(); o <= list->ubound(); ++o) sum += (*list)(o).real();
     if (sum > sum_limit) exceeded = true;
     g.gf = gf;
-    const auto& given_keys = keys.keys[static_cast<std::size_t>(j)];
     // The last key of a letter and order counts: earlier ones of the same pair are passed over.
     std::vector<GratingKey> done;
     for (auto it = given_keys.rbegin(); it != given_keys.rend(); ++it) {
@@ -211,7 +221,8 @@ void complete_surface(Reading& reading, std::string_view label) {
   if (!l.component_line && rtrim(label).empty() && s.sf.holds(c.primary)) {
     const std::string& primary_name = s.sf(c.primary).nm;
     if (!rtrim(primary_name).empty()) {
-      f.nm = "+" + primary_name.substr(1);
+      f.nm = primary_name;  // with "+" for its marker
+      f.nm[0] = '+';
       if (c.data_output_all) f.dout = 1;
     }
   }

@@ -1,10 +1,10 @@
 // A reading of component data built by hand, for tests of the surface side of the
 // reader: surface lines are parsed, opened and their values stored as the reader's
 // line flow does, then completed with complete_surface; close() ends the reading's
-// open component. Tests run in a layout run (lq_init first) of a fresh process.
+// open component. Tests run in a layout run (lq_init first) of a fresh process. With
+// avoid_fatal, lines that would end the process are passed over or made harmless, so
+// that a robustness pass can feed it any text.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
@@ -46,25 +46,26 @@ class TestReading {
   TestReading& operator=(const TestReading&) = delete;
 
   lucetra::detail::Reading& reading() { return r_; }
+  bool avoid_fatal = false;
 
   // One line of component data: surface lines are read and completed; b, i, I, o and x
-  // lines only complete the open component; comments are passed over.
-  void line(std::string_view text) {
-    using lucetra::detail::LineType;
+  // lines only complete the open component; comments are passed over. False for a line
+  // that was not read as a surface line.
+  bool line(std::string_view text) {
     namespace d = lucetra::detail;
     ++r_.line_number;
     r_.location = d::location_text(r_.kind, r_.line_number, r_.description);
     d::parse_line(text, r_.line);
     const d::ParsedLine& l = r_.line;
-    if (l.kind == d::LineKind::comment) return;
-    ASSERT_NE(l.fault.reason, d::LineFault::illegal_component_code) << text;
+    if (l.kind == d::LineKind::comment || l.fault.reason == d::LineFault::illegal_component_code) return false;
     r_.type = l.type;
     if (d::completes_component(r_.type)) lucetra::detail::close_component(r_);
-    if (!d::is_surface_line(r_.type)) return;
-    ASSERT_EQ(l.fault.reason, d::LineFault::none) << text;
-    if (!open()) return;
+    if (!d::is_surface_line(r_.type) || l.fault.reason != d::LineFault::none) return false;
+    if (!open()) return false;
     read_values();
+    if (avoid_fatal) keep_apex_ahead();
     lucetra::detail::complete_surface(r_, l.label());
+    return true;
   }
 
   // The end of the reading: the warning about a one-surface d component, then its completion.
@@ -86,6 +87,7 @@ class TestReading {
     auto& c = r_.open;
     if (r_.type == d::LineType::further) {
       if (c.type != 'c' && c.type != 'd' && c.type != 'h') {
+        if (avoid_fatal) return false;
         lucetra::lq_fatal(d::primary_surface_missing_message(r_.location));
         return false;
       }
@@ -131,12 +133,32 @@ class TestReading {
       }
       const d::ParamValue v = d::evaluate_param(r_.line, p, ctx, actions);
       if (v.fault != d::ValueFault::none) {
+        if (avoid_fatal) continue;
         lucetra::lq_fatal(d::value_fault_message(r_.line, p, v, r_.location, {}));
         return;
       }
       if (v.illegal_action_character != 0)
         lucetra::lq_msg(2, d::illegal_action_message(v.illegal_action_character, r_.location));
       set_value(p, v);
+    }
+  }
+
+  // A further surface whose apex would lie behind its primary's is placed at the primary's.
+  void keep_apex_ahead() {
+    namespace d = lucetra::detail;
+    auto& l = r_.surface;
+    const auto& c = r_.open;
+    if (l.component_line) return;
+    double dx = l.dx;
+    if (d::given(l.x) || d::given(l.y)) {
+      const double x = d::given(l.x) ? l.x : c.px, y = d::given(l.y) ? l.y : c.py;
+      dx = c.pcos * (x - c.px) + c.psin * (y - c.py);
+    } else if (l.dx == 0.0 && l.dy == 0.0 && (d::given(l.dm) || l.f[0] != 0.0 || l.f[1] != 0.0)) {
+      dx = d::given(l.dm) ? l.dm : 0.0;
+    }
+    if (!(dx >= 0.0)) {
+      l.x = l.y = l.dm = d::not_given;
+      l.dx = 0.0;
     }
   }
 
