@@ -83,6 +83,7 @@ struct Reading {
   std::array<double, 3> previous_rgb{};  // x line: the colour before the line
   int line_colour = colour_by_action;  // default surface line colour
   char closing_action = 'd';           // action of the closing surfaces
+  double grating_frequency = 0;        // gf of the last surface line that gave one (0 before)
 
   OpenComponent open;
   qvutil::IntMatrix links;             // link table of component surfaces (2 rows)

@@ -228,7 +228,9 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   const double lf = r.length_factor, af = r.angle_factor;
   const double x = v.real;
   switch (static_cast<SurfaceKey>(p.key)) {
-    case SurfaceKey::ac: l.ac = fixed_text(v.text, action_text_length); break;
+    case SurfaceKey::ac:
+      if (v.text_read) l.ac = fixed_text(v.text, action_text_length);  // an illegal character keeps the earlier text
+      break;
     case SurfaceKey::x: l.x = x * lf; break;
     case SurfaceKey::y: l.y = x * lf; break;
     case SurfaceKey::rd: l.rd = x * lf; break;

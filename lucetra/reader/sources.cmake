@@ -12,5 +12,7 @@ target_sources(lucetra PRIVATE
   reader/line_ends_stub.cpp
 )
 target_sources(lucetra PRIVATE
-  reader/surfaces_stub.cpp
+  reader/surface_geometry.cpp
+  reader/surfaces.cpp
+  reader/coco.cpp
 )

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -312,15 +313,16 @@ TEST(ReaderInput, ComponentsAndSurfaces) {
     EXPECT_NE(o.find("Component of type 'd' has only one surface!"), std::string::npos) << o;
     EXPECT_NE(o.find("Found at index 4 of input character array 'parts'."), std::string::npos) << o;
     EXPECT_NE(o.find("Found at index 9 of input character array 'parts'."), std::string::npos) << o;
+    // The c component of three surfaces is closed by two flat closing surfaces ("-", action "d").
     EXPECT_EQ(layout().noc, 5);
-    EXPECT_EQ(layout().ns, 8);
+    EXPECT_EQ(layout().ns, 10);
     EXPECT_EQ(layout().cp(2).med, -1);
     EXPECT_DOUBLE_EQ(layout().sf(1).rd, 12.7);
-    EXPECT_EQ(layout().sf(1).cp, 1);
-    EXPECT_EQ(layout().sf(3).cp, 2);
-    EXPECT_EQ(layout().sf(5).cp, 3);
-    EXPECT_EQ(layout().sf(7).cp, 4);
-    EXPECT_EQ(layout().sf(8).nm, lucetra::fixed_text("# End", 32));
+    const int want_cp[] = {1, 1, 2, 3, 3, 3, 3, 3, 4, 5};
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(layout().sf(i).cp, want_cp[i - 1]) << "surface " << i;
+    EXPECT_EQ(layout().sf(7).nm, lucetra::fixed_text("-", 32));
+    EXPECT_EQ(layout().sf(8).ac.substr(0, 2), "d ");
+    EXPECT_EQ(layout().sf(10).nm, lucetra::fixed_text("# End", 32));
   });
 }
 
@@ -340,9 +342,10 @@ TEST(ReaderInput, SurfaceValuesAndGratingKeys) {
     const lucetra::grating& g1 = layout().gd(1);
     EXPECT_EQ(g1.r.lbound(), -1);
     EXPECT_EQ(g1.r.ubound(), 1);
-    EXPECT_EQ(g1.r(1), lucetra::complex(0.2, 90 * deg));
-    EXPECT_EQ(g1.r(-1), lucetra::complex(0.2, 90 * deg));  // the phase given last for "r"
-    EXPECT_EQ(layout().gd(5).t(0).real(), 0.3);
+    // Power and phase become amplitudes: sqrt(0.2) at 90 degrees; "r-1" takes the phase given last for "r".
+    EXPECT_NEAR(std::abs(g1.r(1) - std::polar(std::sqrt(0.2), 90 * deg)), 0.0, 1e-12);
+    EXPECT_NEAR(std::abs(g1.r(-1) - std::polar(std::sqrt(0.2), 90 * deg)), 0.0, 1e-12);
+    EXPECT_NEAR(layout().gd(5).t(0).real(), std::sqrt(0.3), 1e-12);
     EXPECT_EQ(layout().gd(3).t(0), lucetra::complex(0.0, 0.0));  // records between keep their zero
   });
 }
@@ -428,14 +431,9 @@ namespace {
 // inside "GS" ... "GR", and the document renders.
 TEST(ReaderInput, ReadingWritesItsUserObject) {
   const auto child = run_layout_child("input_user_object", [] {
-    lucetra::lq_init({.psout = "t"});
-    // What a layout frame leaves: one frame and an open object.
+    lucetra::lq_init({.units = "mm", .psout = "t"});
+    lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});  // opens the first user object
     auto& s = layout();
-    s.fr = lucetra::alloc_fr(s.fr);
-    s.nfrm = 1;
-    s.fr(1).xmn = -50, s.fr(1).xmx = 50, s.fr(1).ymn = -50, s.fr(1).ymx = 50;
-    test_support::layout_drawing().duo_bs = 1;
-    qvplot::ps_out({"{"});
     lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3", "d rt, 0., 0., rd=12.7 # M1", "+ t"});
     EXPECT_EQ(s.nudo, 1);
     lucetra::lq_exit();
@@ -487,6 +485,21 @@ TEST(ReaderInput, IncludeHandOver) {
     EXPECT_NEAR(layout().bm(1).y, 20.0, 1e-12);
     lucetra::input_c(std::vector<std::string>{"i sub/dir/part.lqd, mag=2"});
     EXPECT_EQ(rs.pecs, lucetra::fixed_text("part.lqd_", 32));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// An action string with an illegal character is reported and leaves the line's earlier action text.
+TEST(ReaderInput, IllegalActionCharacterKeepsTheEarlierText) {
+  run_layout_child("input_illegal_action", [] {
+    lucetra::lq_init({.plot = 0});
+    const auto m = messages_of(
+        [] { lucetra::input_c(std::vector<std::string>{"c rt, 0., 0., rd=1., ac=rQ # M1"}); });
+    EXPECT_NE(m.others.find("ERROR"), std::string::npos) << m.others;
+    EXPECT_EQ(layout().sf(1).ac.substr(0, 3), "rt ");
   });
 }
 

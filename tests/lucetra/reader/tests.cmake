@@ -19,3 +19,22 @@ if(LAYOUT_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_link_libraries(reader_fuzz PRIVATE lucetra)
   target_compile_options(lucetra PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 endif()
+
+# Surfaces: geometry, names, coefficients, gratings and the closing of components.
+layout_test(reader_surfaces_parts_test LIBS lucetra SOURCES reader/surfaces_parts_test.cpp)
+layout_test(reader_surfaces_geometry_test LIBS lucetra SOURCES reader/surfaces_geometry_test.cpp)
+layout_test(reader_surfaces_lines_test LIBS lucetra SOURCES reader/surfaces_lines_test.cpp)
+layout_test(reader_surfaces_closing_test LIBS lucetra SOURCES reader/surfaces_closing_test.cpp)
+# Whole files of surfaces and components (fixtures in reader/data/surf_*.lqd).
+layout_test(reader_surfaces_input_test LIBS lucetra SOURCES reader/surfaces_input_test.cpp)
+layout_test(reader_surfaces_random_lines_test LIBS lucetra SOURCES reader/surfaces_random_lines_test.cpp
+            reader/fuzz/surfaces_fuzz.cpp)
+
+# The surface side as a libFuzzer target:
+#   build-fuzz/tests/lucetra/surfaces_fuzz -max_total_time=60
+if(LAYOUT_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_executable(surfaces_fuzz reader/fuzz/surfaces_libfuzzer_main.cpp reader/fuzz/surfaces_fuzz.cpp)
+  target_compile_options(surfaces_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(surfaces_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(surfaces_fuzz PRIVATE lucetra qvplot qvutil)
+endif()

@@ -1,0 +1,205 @@
+// Closing of a component: its surfaces are joined end to end where they meet,
+// flat closing surfaces bridge the remaining gaps, the ring through the primary
+// surface is checked, and the interior is filled in the layout frames that hold
+// the primary surface.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "lucetra/detail/state.hpp"
+#include "lucetra/drawing/detail/plosic.hpp"
+#include "lucetra/reader/detail/surface_parts.hpp"
+#include "lucetra/reader/detail/surfaces.hpp"
+#include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/run.hpp"
+
+namespace lucetra::detail {
+namespace {
+
+// Two ends meet when the square of their distance is below this (layout units squared).
+constexpr double join_limit = 1e-8;
+
+// Rows of the link table.
+constexpr int first_end = 1, second_end = 2;
+
+// The action of a closing surface.
+std::string closing_action(char setting, double csre, double cstr) {
+  if (setting != 'a') return std::string(1, setting);
+  if (csre == 0.0 && cstr == 0.0) return "d";
+  if (csre == 0.0) return "t";
+  if (cstr == 0.0) return "r";
+  return cstr < csre ? "{str}" : "{srt}";
+}
+
+// A flat surface from point a (its first end) to point b (its second end).
+int add_closing_surface(const Reading& reading, int primary, double ax, double ay, double bx, double by) {
+  StoreState& s = store_state();
+  ++s.ns;
+  if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
+  surface& f = s.sf(s.ns);
+  f = surface{};
+  f.cp = s.sf(primary).cp;
+  f.x = (ax + bx) / 2.0;
+  f.y = (ay + by) / 2.0;
+  f.ag = std::atan2(ax - bx, by - ay);
+  f.sinag = std::sin(f.ag);
+  f.cosag = std::cos(f.ag);
+  f.rd = std::hypot(ax - bx, ay - by) / 2.0;
+  f.c = {0.0, 0.0};
+  f.vp = 0.0;
+  f.xo = {f.x, f.x + f.rd * f.sinag, f.x - f.rd * f.sinag};
+  f.yo = {f.y, f.y - f.rd * f.cosag, f.y + f.rd * f.cosag};
+  f.ac = fixed_text(closing_action(reading.closing_action, s.csre, s.cstr), surface::ac_len);
+  f.ra = complex(std::sqrt(std::max(s.csre, 0.0)), 0.0);
+  f.ta = complex(std::sqrt(std::max(s.cstr, 0.0)), 0.0);
+  f.lc = reading.line_colour;
+  f.nm = s.sf(primary).nm;  // the primary's name with "-" for its marker
+  if (!f.nm.empty()) f.nm[0] = '-';
+  f.fl = blanks(surface::fl_len);
+  set_fc(s.ns, s.ns);
+  return s.ns;
+}
+
+// Room in the link table for the entries 0 .. last.
+void grow_links(qvutil::IntMatrix& links, int last) {
+  if (!links.allocated()) {
+    links = qvutil::alloc_im(links, {.ub1 = 2, .ub2 = std::max(7, last), .lb1 = 1, .lb2 = 0}, 0);
+    return;
+  }
+  const int ub = links.ubound(2);
+  if (ub < last) links = qvutil::alloc_im(links, {.ub1 = 2, .ub2 = std::max(2 * ub + 1, last), .lb1 = 1, .lb2 = 0}, 0);
+}
+
+// Joins the ends of the component's n surfaces (from surface primary on) and closes the
+// gaps; returns the number of closing surfaces added.
+int join_ends(Reading& reading, int primary, int n) {
+  StoreState& s = store_state();
+  qvutil::IntMatrix& links = reading.links;
+  int closing = 0;
+  // Every pass joins or bridges one free second end, and there are n of them.
+  const int max_passes = n + 1;
+  for (int pass = 0; pass < max_passes; ++pass) {
+    double best = std::numeric_limits<double>::max();
+    int bi = -1, bj = -1;
+    bool joined = false;
+    for (int i = 0; i < n && !joined; ++i) {
+      if (links(second_end, i) != 0) continue;
+      const surface& a = s.sf(primary + i);
+      for (int j = 0; j < n; ++j) {
+        if (j == i || links(first_end, j) != 0) continue;
+        const surface& b = s.sf(primary + j);
+        const double dx = a.xo[2] - b.xo[1], dy = a.yo[2] - b.yo[1];
+        const double d = dx * dx + dy * dy;
+        if (d < join_limit) {
+          links(second_end, i) = primary + j;
+          links(first_end, j) = primary + i;
+          joined = true;
+          break;
+        }
+        if (d + join_limit < best) {
+          best = d;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    if (joined) continue;
+    if (bi < 0) break;
+    const surface& a = s.sf(primary + bi);
+    const surface& b = s.sf(primary + bj);
+    const double ax = a.xo[2], ay = a.yo[2], bx = b.xo[1], by = b.yo[1];
+    const int k = add_closing_surface(reading, primary, ax, ay, bx, by);
+    const int e = k - primary;  // its entry: n and up
+    grow_links(links, e);
+    links(first_end, e) = primary + bi;
+    links(second_end, e) = primary + bj;
+    links(second_end, bi) = k;
+    links(first_end, bj) = k;
+    ++closing;
+  }
+  return closing;
+}
+
+// The surface joined to the first end of surface isf (0: free).
+int before(const Reading& reading, int primary, int isf) { return reading.links(first_end, isf - primary); }
+
+void fill_interior(const Reading& reading, int primary, int m) {
+  StoreState& s = store_state();
+  const OpenComponent& c = reading.open;
+  int k1 = 1, k2 = s.nfrm;
+  if (reading.frame && *reading.frame != 0) k1 = k2 = *reading.frame;
+  DrawingState& d = drawing_state();
+  const int kept_frame = d.ifrm;
+  for (int k = std::max(k1, 1); k <= std::min(k2, s.nfrm); ++k) {
+    if (s.sf(primary).fl.find(static_cast<char>(64 + k)) == std::string::npos) continue;
+    d.ifrm = k;
+    int colour = c.icc;
+    if (c.type == 'h' && s.fr.holds(k)) colour = s.fr(k).bg;
+    plosic(primary, {.mode = 'b'});
+    int at = before(reading, primary, primary);
+    // The ring has m surfaces: the primary and m - 1 more.
+    for (int step = 1; step < m - 1 && before(reading, primary, at) != primary; ++step) {
+      plosic(at, {.mode = 'c'});
+      at = before(reading, primary, at);
+    }
+    PlosicArgs last{.mode = 'e'};
+    if (colour >= 0)
+      last.fill = colour;
+    else
+      last.lw = 0.0;
+    plosic(at, last);
+  }
+  d.ifrm = kept_frame;
+}
+
+}  // namespace
+
+void close_component(Reading& reading) {
+  OpenComponent& c = reading.open;
+  StoreState& s = store_state();
+  const int n = c.n;
+  if (n <= 0) {
+    c.icc = reading.icc;
+    return;
+  }
+  if (n == 1) {
+    if (s.cp.holds(c.number)) s.cp(c.number).med = -1;
+    c.icc = reading.icc;
+    return;
+  }
+  const int primary = s.ns - n + 1;
+  if (primary < 1 || !s.sf.holds(primary)) {  // the layout was emptied under the open component
+    c.n = 0;
+    c.icc = reading.icc;
+    return;
+  }
+  grow_links(reading.links, 2 * n - 1);
+  for (int i = 0; i < n; ++i) reading.links(first_end, i) = reading.links(second_end, i) = 0;
+  const int m = n + join_ends(reading, primary, n);
+
+  // Ring check: m steps backwards along first ends lead round to the primary.
+  bool ring = true;
+  int at = primary;
+  for (int step = 1; step <= m; ++step) {
+    at = before(reading, primary, at);
+    if (at == 0 || (at == primary && step < m)) {
+      ring = false;
+      break;
+    }
+  }
+  if (!ring || at != primary) {
+    std::string text = "Completion of component '";
+    text += rtrim(s.sf(primary).nm);
+    text += "' failed! Interior not plotted.";
+    lq_msg(1, found_message(text, reading.location));
+    c.n = 0;
+    c.icc = reading.icc;
+    return;
+  }
+  fill_interior(reading, primary, m);
+  c.n = 0;
+  c.icc = reading.icc;
+}
+
+}  // namespace lucetra::detail

@@ -1,0 +1,89 @@
+// The parts of a surface's completion: its geometry (sag, outline, placement of a
+// secondary surface, the rim check), its name and label position from the label
+// part, and its reflection and transmission coefficients. The pure parts take
+// plain values, so that they can be checked without a layout.
+#pragma once
+
+#include <complex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lucetra/detail/reader_state.hpp"
+#include "lucetra/store/records.hpp"
+
+namespace lucetra::detail {
+
+// ---------------------------------------------------------------- geometry
+
+// Depth of a surface's rim along its normal: the intersection of the line at
+// transverse position rd, parallel to the normal, with the surface; 1/c when
+// the line misses the circle.
+double surface_sag(double rd, double c);
+
+// Outline of a surface from its apex, normal angle, half aperture and sag:
+// point 1 the middle of the rim chord, point 2 the end at transverse position
+// -rd, point 3 the end at +rd. Also the sine and cosine of the normal angle.
+void set_outline(surface& f, double sag);
+
+// The rim check of two surfaces dx apart along the primary's normal, with the
+// curvatures c1 (primary) and c2 per plane and the half apertures rd1 and rd2:
+// the height at which the two surfaces meet when they meet inside both
+// apertures, else nothing. z is the length below which values count as zero.
+std::optional<double> rim_meeting_height(const PlanePair& c1, const PlanePair& c2, double rd1, double rd2,
+                                         double dx, double z);
+
+// The geometric steps of the completion of the running reading's newest
+// surface isf (half aperture, curvatures, sag, apex and normal, placement of
+// a secondary surface, rim check, outline, curvature check), with their
+// messages. The lens step of focal lengths is not part of it.
+void complete_geometry(Reading& reading, int isf);
+
+// ---------------------------------------------------------------- names
+
+struct SurfaceName {
+  std::string nm;                      // 32 characters: marker, blank, label text
+  std::string lp;                      // label position, 16 characters
+  bool lp_too_long = false;            // the label position had more than 16 characters
+  bool data_output = false;            // the label ended in ">"
+  bool data_output_all = false;        // the label ended in ">>"
+};
+
+// Name, label position and data-output marks from a line's label part (from
+// its first "#" on; empty or blank without one).
+SurfaceName surface_name(std::string_view label);
+
+// ---------------------------------------------------------------- coefficients
+
+// The settings the coefficients of a plain surface depend on.
+struct CoefficientDefaults {
+  double dpl = 0.0, dpr = 1.0, dpt = 1.0;  // default loss, reflectance, transmittance
+  int ipart = 0;                       // phase convention
+};
+
+struct PlainCoefficients {
+  std::complex<double> ra{}, ta{};     // amplitude reflection and transmission
+  double r = 0.0, t = 0.0;             // the power reflectance and transmittance used
+  bool sum_exceeded = false;           // reflectance, transmittance and loss above 1
+};
+
+// The coefficients of a surface without grating keys: r and t the line's power
+// reflectance and transmittance (negative: not given), the phases (not_given:
+// not given), action the surface's action string.
+PlainCoefficients plain_coefficients(double r, double t, double phase_r, double phase_t, std::string_view action,
+                                     const CoefficientDefaults& d);
+
+// The power reflectance and transmittance after the defaults of steps 1 to 4
+// (also on a grating line, whose coefficients come from its records).
+PlainCoefficients powers(double r, double t, std::string_view action, const CoefficientDefaults& d);
+
+// The grating records of the line, ngd + 1 .. ngd + highest index: the pairs
+// (power, phase) the keys left become complex coefficients; each record gets
+// the grating frequency gf. True when a record's powers add up to more than 1.
+bool complete_gratings(const LineGratings& keys, int ngd, double gf, int ipart);
+
+// ---------------------------------------------------------------- messages
+
+std::string found_message(std::string_view text, std::string_view location);
+
+}  // namespace lucetra::detail

@@ -1,0 +1,62 @@
+// Mutated surface lines, whole components among them, never crash or stall the
+// completion of surfaces and the closing of components.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fuzz/surfaces_fuzz.hpp"
+
+namespace {
+
+const std::vector<std::string> corpus = {
+    "d rt, 0., 0., rd=12.7, c=0.02 # Mirror >>@lc9,-7",
+    "+ t, c=0.01",
+    "+ t, dx=9.5, da=180.0, rd=3.",
+    "+ t, dm=5., c=-0.02, ft=100.",
+    "+ t, x=5., y=-2., ag=-45.",
+    "c t, 0., 0., 5., r1=0.3<90, t-12=0.7, r05=0.1, gf=1200.",
+    "h n, 10., 0., rd=5., icc=-1, sc=3",
+    "c rt, 0., 0., rd=5., r=0.6, t=0.6, rc=-4.",
+    "d t, 0., 0., rd=5., c=0.2",
+    "+ t, dx=2., c=0.2",
+    "x",
+    "o 1., , 3.",
+};
+
+const std::string alphabet = "cdhx+-.,=<>#@0123456789eErtdmagxyscf \t";
+
+std::string mutate(std::string s, std::mt19937& rng) {
+  std::uniform_int_distribution<int> op(0, 3), count(0, 4);
+  for (int k = count(rng); k > 0; --k) {
+    const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng);
+    const char c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    switch (op(rng)) {
+      case 0: s.insert(s.begin() + static_cast<long>(std::min(at, s.size())), c); break;
+      case 1: if (!s.empty()) s.erase(at, 1); break;
+      case 2: if (!s.empty()) s[at] = c; break;
+      case 3: if (!s.empty()) s.insert(at, s.substr(at, 6)); break;
+    }
+  }
+  return s;
+}
+
+// Enough blocks to reach every branch many times, few enough to stay within a second
+// under the sanitizers.
+constexpr int blocks = 1500;
+constexpr int lines_per_block = 12;
+
+TEST(SurfacesRandomLines, MutatedComponentsDoNotCrash) {
+  std::mt19937 rng(20261222);
+  std::uniform_int_distribution<std::size_t> pick(0, corpus.size() - 1);
+  int completed = 0;
+  for (int b = 0; b < blocks; ++b) {
+    std::string block;
+    for (int i = 0; i < lines_per_block; ++i) block += mutate(corpus[pick(rng)], rng) + "\n";
+    completed += surfaces_fuzz::run_one(block);
+  }
+  EXPECT_GT(completed, blocks * lines_per_block / 3);  // most lines reach the completion
+}
+
+}  // namespace
