@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "lucetra/drawing/drawing.hpp"       // lq_frame, lq_surf
+#include "lucetra/drawing/drawing.hpp"       // lq_frame, lq_surf, lq_beam
 #include "lucetra/store/bindings.hpp"        // bind_a, bind_c, bind_r, bind_i
 #include "lucetra/store/frame_surfaces.hpp"  // dfos, set_fc
 #include "lucetra/store/records.hpp"         // the layout records
