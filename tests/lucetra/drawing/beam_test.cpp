@@ -3,9 +3,12 @@
 // their surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "lucetra/drawing/detail/beam_drawing.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/drawing/beam_fixture.hpp"
@@ -288,6 +291,76 @@ TEST(BeamDrawing, ContourAlongItsSurfaceAndValuesThatAreNoNumbers) {
       0,
       "No intersection between contour of ray 3 and surface 3 \\(\"# S3\"\\) !.*"
       "No intersection between contour of ray 3 and surface 3");
+  ends_well(child);
+}
+
+// ------------------------------------------------------------------------- contour end points
+
+TEST(ContourEndPoint, SettlesOrGivesUp) {
+  using lucetra::detail::contour_end;
+  // At normal incidence on a flat surface at the waist: one side radius across, no shift.
+  const auto flat = contour_end({.theta = 0, .c = 0, .w = 1.0, .z = 0, .side = 2.0, .w0 = 1.0, .zr = 100, .g = 4e-4});
+  ASSERT_TRUE(flat.has_value());
+  EXPECT_NEAR(flat->u, 0.0, 1e-12);
+  EXPECT_NEAR(flat->v, 2.0, 1e-12);
+  EXPECT_NEAR(flat->z, 0.0, 1e-12);
+  // Far from the waist on a tilted flat surface: the point lies on the surface, its distance
+  // from the waist moved by its offset along the beam.
+  const double th = 0.3, w0 = 0.5, zr = 20, z = 60, f = 2.0, g = (f * w0 / zr) * (f * w0 / zr);
+  const double w = w0 * std::sqrt(1 + (z / zr) * (z / zr));
+  const auto tilted = contour_end({.theta = th, .c = 0, .w = w, .z = z, .side = f, .w0 = w0, .zr = zr, .g = g});
+  ASSERT_TRUE(tilted.has_value());
+  EXPECT_NEAR(tilted->u, 0.0, 1e-12);
+  EXPECT_NEAR(tilted->z, z + tilted->v * std::sin(th), 1e-9);
+  // A contour running along its surface, and one that never settles on a strongly curved
+  // surface close to a short waist: no end point.
+  EXPECT_FALSE(contour_end({.theta = std::numbers::pi / 2, .w = 1.0, .z = 10, .side = 2.0, .w0 = 1, .zr = 10, .g = 0.04}));
+  const double f2 = 3.545056950988357, w02 = 0.7769144204297818, zr2 = 0.0876844361466718, z2 = 1.4995912107031693;
+  EXPECT_FALSE(contour_end({.theta = -0.2995854457668887,
+                            .c = -0.23857188673013696,
+                            .w = w02 * std::sqrt(1 + (z2 / zr2) * (z2 / zr2)),
+                            .z = z2,
+                            .side = f2,
+                            .w0 = w02,
+                            .zr = zr2,
+                            .g = (f2 * w02 / zr2) * (f2 * w02 / zr2)}));
+}
+
+// ------------------------------------------------------------------------- free beam, reopened objects
+
+TEST(BeamDrawing, ThermalLensSwitchDrawsTheFreeBeamFromItsStart) {
+  auto child = test_support::run_layout_child("beam_free", [] {
+    start_run();
+    row({1.0});  // stored: waist 1 at the start, Rayleigh range 100, so 1.118 at the end
+    layout().rs(1).z1 = {0, 0}, layout().rs(1).z2 = {50, 50};
+    layout().rs(1).w1 = {1.0, 1.0}, layout().rs(1).w2 = {1.118034, 1.118034};
+    layout().rs(1).c1 = {0.0, 0.0};
+    tracer().kh = std::numbers::pi / layout().lambda_;
+    // Samples along the contour at 0.09 to 0.5 Rayleigh ranges from the waist, on both sides.
+    const auto stored = tokens_of([] { lucetra::lq_beam({.bw = 1.0, .fill = 4}); });
+    EXPECT_EQ(count(stored, "PL"), 2);
+    layout().tlt_ = 2;
+    // A flat start wavefront: the free beam's waist is the start radius and its Rayleigh
+    // range pi w1^2 / lambda, some 3 m, so no sample position lies on the segment.
+    const auto free = tokens_of([] { lucetra::lq_beam({.bw = 1.0, .fill = 4}); });
+    EXPECT_EQ(count(free, "PL"), 0);
+    EXPECT_EQ(count(free, "FI"), 1);
+    EXPECT_DOUBLE_EQ(tracer().knh, tracer().kh * layout().om(0).n);
+    layout().tlt_ = 0;
+    lucetra::lq_exit();
+  });
+  ends_well(child);
+}
+
+TEST(BeamDrawing, AfterAnExitAtLevelOneTheDrawingOpensItsObjectFirst) {
+  auto child = test_support::run_layout_child("beam_after_exit1", [] {
+    start_run();
+    row({1.0, 1.0});
+    lucetra::lq_exit(1);
+    const auto t = tokens_of([] { lucetra::lq_beam({.lc = 1}); });
+    EXPECT_EQ((std::vector<std::string>(t.begin(), t.begin() + 2)), (std::vector<std::string>{"{", "}"}));
+    lucetra::lq_exit();
+  });
   ends_well(child);
 }
 
