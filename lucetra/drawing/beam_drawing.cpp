@@ -22,9 +22,9 @@ namespace lucetra::detail {
 namespace {
 
 constexpr double eps = 2.220446049250313e-15;
-constexpr double waist_tolerance = 1e-6;   // layout units: a waist this close to an end lies on the segment
-constexpr double slope_tolerance = 0.01;   // the contour's end point has settled
-constexpr int max_sample_index = 11;       // the last entry of ztab and wtab
+constexpr double waist_tolerance = 1e-6;  // layout units: a waist this close to an end lies on the segment
+constexpr double slope_tolerance = 0.01;  // the contour's end point has settled
+constexpr int max_sample_index = 11;      // the last entry of ztab and wtab
 
 struct Point {
   double x = 0, y = 0;
@@ -58,16 +58,16 @@ class ParentLinks {
 
 // The values of one segment that its drawing needs.
 struct Segment {
-  int j = 0, p = 0;                    // the segment and the segment it starts from
-  int s1 = 0, s2 = 0;                  // start and end surface
-  std::string letters;                 // frame letters of the segment
+  int j = 0, p = 0;     // the segment and the segment it starts from
+  int s1 = 0, s2 = 0;   // start and end surface
+  std::string letters;  // frame letters of the segment
   double power = 0;
-  double w1 = 0, z1t = 0, z1s = 0;     // start values
-  double w2 = 0, z2t = 0, z2s = 0;     // end values
-  double w0 = 0, zr = 0;               // waist radius and Rayleigh range
-  double ag = 0;                       // direction
-  Point d;                             // unit vector along the beam
-  Point a, b;                          // start and end point
+  double w1 = 0, z1t = 0, z1s = 0;  // start values
+  double w2 = 0, z2t = 0, z2s = 0;  // end values
+  double w0 = 0, zr = 0;            // waist radius and Rayleigh range
+  double ag = 0;                    // direction
+  Point d;                          // unit vector along the beam
+  Point a, b;                       // start and end point
 };
 
 bool drawn_in(const Segment& g, int k) { return g.letters.find(static_cast<char>(64 + k)) != std::string::npos; }
@@ -150,8 +150,14 @@ void waist_marker(int k, Point at, double ag, double size, int fill, bool mirror
   const auto& w = store_state().wind;
   std::array<std::array<double, 2>, 6> xy{};
   for (int i = 0; i < 6; ++i) xy[i] = {w[i][0], mirrored ? -w[i][1] : w[i][1]};
-  qvplot::ps_plot(k, points, {.x0 = at.x, .y0 = at.y, .xy = std::span(xy.data(), static_cast<std::size_t>(points)),
-                              .fill = fill, .closed = 1, .angle = ag, .sx = size});
+  qvplot::ps_plot(k, points,
+                  {.x0 = at.x,
+                   .y0 = at.y,
+                   .xy = std::span(xy.data(), static_cast<std::size_t>(points)),
+                   .fill = fill,
+                   .closed = 1,
+                   .angle = ag,
+                   .sx = size});
 }
 
 void centre_line(const BeamSettings& st, const Segment& g, int k, const std::vector<int>& frames) {
@@ -202,8 +208,8 @@ bool centre_values_finite(const Segment& g) {
 // ------------------------------------------------------------ contours
 
 struct SideEnds {
-  ContourEnd at[2];                    // [0] on the start surface, [1] on the end surface
-  Point xy[2];                         // the same in layout coordinates
+  ContourEnd at[2];  // [0] on the start surface, [1] on the end surface
+  Point xy[2];       // the same in layout coordinates
 };
 
 Point on_layout(const surface& f, double u, double v) {
@@ -403,8 +409,8 @@ void draw_beam(const BeamSettings& st, int k) {
   const std::vector<int> frames = frame_range(st);
   {
     ParentLinks links;
-    bool merging = false;   // segment j - 1 was merged into j
-    int run_first = 0;      // first segment of the merged run
+    bool merging = false;  // segment j - 1 was merged into j
+    int run_first = 0;     // first segment of the merged run
     for (int j = i0; j <= i1 && s.rs.holds(j); ++j) {
       const bool merged = merging;
       merging = false;

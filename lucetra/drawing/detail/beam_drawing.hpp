@@ -11,17 +11,17 @@ namespace lucetra::detail {
 // Where one side of a beam contour meets a surface. Surface coordinates: depth along the
 // normal, transverse position along the surface, origin at its vertex.
 struct ContourEndInput {
-  double theta = 0;                    // beam direction minus the surface's normal angle
-  double rd = 0, dn = 0;               // hit position and hit depth of the beam axis on the surface
-  double c = 0;                        // tangential curvature of the surface
-  double w = 0, z = 0;                 // beam radius and distance from the waist at the hit
-  double side = 0;                     // +f on the left of the beam, -f on the right
-  double w0 = 0, zr = 0;               // waist radius and Rayleigh range
-  double g = 0;                        // (f w0 / zR) squared
+  double theta = 0;       // beam direction minus the surface's normal angle
+  double rd = 0, dn = 0;  // hit position and hit depth of the beam axis on the surface
+  double c = 0;           // tangential curvature of the surface
+  double w = 0, z = 0;    // beam radius and distance from the waist at the hit
+  double side = 0;        // +f on the left of the beam, -f on the right
+  double w0 = 0, zr = 0;  // waist radius and Rayleigh range
+  double g = 0;           // (f w0 / zR) squared
 };
 struct ContourEnd {
-  double u = 0, v = 0;                 // the point in surface coordinates
-  double z = 0;                        // its distance from the waist along the beam
+  double u = 0, v = 0;  // the point in surface coordinates
+  double z = 0;         // its distance from the waist along the beam
 };
 // The end point converges in a few repetitions; a contour that runs along its surface may
 // never settle, so the search gives up after this many.

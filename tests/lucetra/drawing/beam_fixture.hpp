@@ -63,14 +63,14 @@ inline void table() {
 // values per plane from the waist distance at the start and the Rayleigh range.
 struct SegmentSpec {
   int parent = 0;
-  int s2 = 0;                          // end surface
-  double x2 = 0, y2 = 0;               // end point
+  int s2 = 0;             // end surface
+  double x2 = 0, y2 = 0;  // end point
   double power = 1.0;
   std::array<double, 2> w0{0.5, 0.5};  // waist radius per plane
   std::array<double, 2> z0{100, 100};  // Rayleigh range per plane
   std::array<double, 2> z1{0, 0};      // distance from the waist at the start per plane
   char act = 't';
-  double rd = 0, dn = 0;               // hit on the end surface
+  double rd = 0, dn = 0;  // hit on the end surface
 };
 
 inline void set_segment(int j, const SegmentSpec& g) {
@@ -129,15 +129,25 @@ namespace beam_fixture {
 inline void row(const std::vector<double>& powers, double waist_at = 100, double w0 = 1.0, double z0 = 100) {
   for (std::size_t i = 1; i <= powers.size(); ++i) {
     const int c = tf::add_component(0);
-    tf::add_surface({.comp = c, .x = 50.0 * static_cast<double>(i), .y = 0, .normal = 0, .half_aperture = 10,
-                     .action = "t", .name = "# S" + std::to_string(i)});
+    tf::add_surface({.comp = c,
+                     .x = 50.0 * static_cast<double>(i),
+                     .y = 0,
+                     .normal = 0,
+                     .half_aperture = 10,
+                     .action = "t",
+                     .name = "# S" + std::to_string(i)});
   }
   close_layout();
   start_hand_beam(0, 0);
   for (std::size_t i = 1; i <= powers.size(); ++i) {
     const int j = static_cast<int>(i);
     const double z = 50.0 * (j - 1) - waist_at;
-    set_segment(j, {.parent = j - 1, .s2 = j, .x2 = 50.0 * j, .power = powers[i - 1], .w0 = {w0, w0}, .z0 = {z0, z0},
+    set_segment(j, {.parent = j - 1,
+                    .s2 = j,
+                    .x2 = 50.0 * j,
+                    .power = powers[i - 1],
+                    .w0 = {w0, w0},
+                    .z0 = {z0, z0},
                     .z1 = {z, z}});
   }
   end_hand_beam(static_cast<int>(powers.size()));

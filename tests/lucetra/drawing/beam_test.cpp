@@ -73,8 +73,8 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
     struct Case {
       const char* what;
       LqBeamArgs args;
-      int fi, st, tl;                  // fills, strokes and segment numbers written
-      std::vector<std::string> seq;    // a token sequence that must be there
+      int fi, st, tl;                // fills, strokes and segment numbers written
+      std::vector<std::string> seq;  // a token sequence that must be there
     };
     const Case cases[] = {
         {"no arguments", {}, 3, 5, 0, {"1", "SC"}},
@@ -107,8 +107,12 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
       EXPECT_EQ(count(t, "FI"), c.fi) << c.what;
       EXPECT_EQ(count(t, "ST"), c.st) << c.what;
       EXPECT_EQ(count(t, "TL"), c.tl) << c.what;
-      if (!c.seq.empty()) EXPECT_TRUE(has(t, c.seq)) << c.what;
-      if (c.fi + c.st + c.tl == 0) EXPECT_EQ(count(t, "M"), 0) << c.what;
+      if (!c.seq.empty()) {
+        EXPECT_TRUE(has(t, c.seq)) << c.what;
+      }
+      if (c.fi + c.st + c.tl == 0) {
+        EXPECT_EQ(count(t, "M"), 0) << c.what;
+      }
     }
 
     // Centre lines with a negative pattern define a new one on every call; width lwcs.
@@ -128,66 +132,84 @@ struct StepCase {
   const char* what;
   std::vector<double> post;
   std::optional<std::vector<int>> cost;
-  std::vector<int> want_fills;         // by index: -1 the base colour, -2 / -3 the made ones
-  int made;                            // colours made
-  bool kept;                           // made colours still defined after the call
+  std::vector<int> want_fills;  // by index: -1 the base colour, -2 / -3 the made ones
+  int made;                     // colours made
+  bool kept;                    // made colours still defined after the call
 };
 
 TEST(BeamDrawing, PowerSteps) {
-  auto child = test_support::run_layout_child("beam_power_steps", [] {
-    start_run();
-    row({2.0, 0.5, 0.05, 0.005});
-    const int c = qvplot::set_color(std::array{0.0, 0.0, 0.6});
-    const int e = qvplot::set_color(std::array{0.6, 0.0, 0.0});
-    const StepCase cases[] = {
-        {"thirds towards white, the last step not drawn", {1.0, 0.1, 0.01}, std::nullopt, {-1, -2, -3}, 2, false},
-        {"thirds towards one colour, the last step in it", {1.0, 0.1, 0.01}, std::vector{e}, {-1, -2, -3, e}, 2, true},
-        {"increasing thresholds: only the lowest power gets a step", {0.01, 0.1, 1.0}, std::vector{5, 6, 7},
-         {-1, -1, -1, 7}, 0, true},
-    };
-    for (const auto& k : cases) {
-      const int size_before = test_support::plot_state().ct_size;
-      const auto t = tokens_of([&] { lucetra::lq_beam({.bw = 2.0, .fill = c, .post = k.post, .cost = k.cost}); });
-      std::vector<int> made;
-      for (std::size_t i = 0; i + 2 < t.size(); ++i)
-        if (t[i] == "CT" && t[i + 2] == "[") made.push_back(std::stoi(t[i + 1]));
-      ASSERT_EQ(static_cast<int>(made.size()), k.made) << k.what;
-      std::vector<int> want;
-      for (int f : k.want_fills) want.push_back(f == -1 ? c : f == -2 ? made.at(0) : f == -3 ? made.at(1) : f);
-      EXPECT_EQ(fills(t), want) << k.what;
-      for (int m : made) EXPECT_EQ(test_support::plot_state().ct(m).def, k.kept ? 1 : 0) << k.what;
-      EXPECT_LE(test_support::plot_state().ct_size, size_before + k.made) << k.what;
-      if (k.made == 2) {
-        // The colours lie a third and two thirds of the way from c to the end colour.
-        const auto rgb_of = [&](int i) {
-          for (std::size_t p = 0; p + 6 < t.size(); ++p)
-            if (t[p] == "CT" && t[p + 1] == std::to_string(i)) return std::vector{t[p + 3], t[p + 4], t[p + 5]};
-          return std::vector<std::string>{};
+  auto child = test_support::run_layout_child(
+      "beam_power_steps",
+      [] {
+        start_run();
+        row({2.0, 0.5, 0.05, 0.005});
+        const int c = qvplot::set_color(std::array{0.0, 0.0, 0.6});
+        const int e = qvplot::set_color(std::array{0.6, 0.0, 0.0});
+        const StepCase cases[] = {
+            {"thirds towards white, the last step not drawn", {1.0, 0.1, 0.01}, std::nullopt, {-1, -2, -3}, 2, false},
+            {"thirds towards one colour, the last step in it",
+             {1.0, 0.1, 0.01},
+             std::vector{e},
+             {-1, -2, -3, e},
+             2,
+             true},
+            {"increasing thresholds: only the lowest power gets a step",
+             {0.01, 0.1, 1.0},
+             std::vector{5, 6, 7},
+             {-1, -1, -1, 7},
+             0,
+             true},
         };
-        const bool white = !k.cost;
-        using Rgb = std::vector<std::string>;
-        const Rgb one_third = white ? Rgb{"0.333", "0.333", "0.733"} : Rgb{"0.2", "0.", "0.4"};
-        const Rgb two_thirds = white ? Rgb{"0.667", "0.667", "0.867"} : Rgb{"0.4", "0.", "0.2"};
-        EXPECT_EQ(rgb_of(made[0]), one_third) << k.what;
-        EXPECT_EQ(rgb_of(made[1]), two_thirds) << k.what;
-      }
-    }
-    // Surplus steps of either list are ignored, with their warnings.
-    EXPECT_EQ(fills(tokens_of([&] { lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0, 0.1, 0.01},
-                                                       .cost = std::vector{5, 6}}); })),
-              (std::vector<int>{c, 5, 6, 6}));
-    EXPECT_EQ(fills(tokens_of([&] { lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0},
-                                                       .cost = std::vector{5, 6}}); })),
-              (std::vector<int>{c, 5, 5, 5}));
-    // An empty list of colours leaves no steps.
-    EXPECT_EQ(fills(tokens_of([&] { lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0},
-                                                       .cost = std::vector<int>{}}); })),
-              (std::vector<int>{c, c, c, c}));
-    // Centre lines take the step colour as their line colour; a negative one skips the line.
-    const auto lines = tokens_of([&] { lucetra::lq_beam({.lc = e, .post = std::vector{1.0, 0.1}, .cost = std::vector{-1, 5}}); });
-    EXPECT_EQ(count(lines, "ST"), 3);
-    lucetra::lq_exit();
-  }, 0,
+        for (const auto& k : cases) {
+          const int size_before = test_support::plot_state().ct_size;
+          const auto t = tokens_of([&] { lucetra::lq_beam({.bw = 2.0, .fill = c, .post = k.post, .cost = k.cost}); });
+          std::vector<int> made;
+          for (std::size_t i = 0; i + 2 < t.size(); ++i)
+            if (t[i] == "CT" && t[i + 2] == "[") made.push_back(std::stoi(t[i + 1]));
+          ASSERT_EQ(static_cast<int>(made.size()), k.made) << k.what;
+          std::vector<int> want;
+          for (int f : k.want_fills) want.push_back(f == -1 ? c : f == -2 ? made.at(0) : f == -3 ? made.at(1) : f);
+          EXPECT_EQ(fills(t), want) << k.what;
+          for (int m : made) EXPECT_EQ(test_support::plot_state().ct(m).def, k.kept ? 1 : 0) << k.what;
+          EXPECT_LE(test_support::plot_state().ct_size, size_before + k.made) << k.what;
+          if (k.made == 2) {
+            // The colours lie a third and two thirds of the way from c to the end colour.
+            const auto rgb_of = [&](int i) {
+              for (std::size_t p = 0; p + 6 < t.size(); ++p)
+                if (t[p] == "CT" && t[p + 1] == std::to_string(i)) return std::vector{t[p + 3], t[p + 4], t[p + 5]};
+              return std::vector<std::string>{};
+            };
+            const bool white = !k.cost;
+            using Rgb = std::vector<std::string>;
+            const Rgb one_third = white ? Rgb{"0.333", "0.333", "0.733"} : Rgb{"0.2", "0.", "0.4"};
+            const Rgb two_thirds = white ? Rgb{"0.667", "0.667", "0.867"} : Rgb{"0.4", "0.", "0.2"};
+            EXPECT_EQ(rgb_of(made[0]), one_third) << k.what;
+            EXPECT_EQ(rgb_of(made[1]), two_thirds) << k.what;
+          }
+        }
+        // Surplus steps of either list are ignored, with their warnings.
+        EXPECT_EQ(
+            fills(tokens_of([&] {
+              lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0, 0.1, 0.01}, .cost = std::vector{5, 6}});
+            })),
+            (std::vector<int>{c, 5, 6, 6}));
+        EXPECT_EQ(fills(tokens_of([&] {
+                    lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0}, .cost = std::vector{5, 6}});
+                  })),
+                  (std::vector<int>{c, 5, 5, 5}));
+        // An empty list of colours leaves no steps.
+        EXPECT_EQ(fills(tokens_of([&] {
+                    lucetra::lq_beam({.bw = 2.0, .fill = c, .post = std::vector{1.0}, .cost = std::vector<int>{}});
+                  })),
+                  (std::vector<int>{c, c, c, c}));
+        // Centre lines take the step colour as their line colour; a negative one skips the line.
+        const auto lines = tokens_of([&] {
+          lucetra::lq_beam({.lc = e, .post = std::vector{1.0, 0.1}, .cost = std::vector{-1, 5}});
+        });
+        EXPECT_EQ(count(lines, "ST"), 3);
+        lucetra::lq_exit();
+      },
+      0,
       "Number of power steps larger than number of color steps!  Surplus steps ignored\\..*"
       "Number of color steps larger than number of power steps!  Surplus steps ignored\\..*"
       "Number of power steps larger than number of color steps!");
@@ -314,7 +336,8 @@ TEST(ContourEndPoint, SettlesOrGivesUp) {
   EXPECT_NEAR(tilted->z, z + tilted->v * std::sin(th), 1e-9);
   // A contour running along its surface, and one that never settles on a strongly curved
   // surface close to a short waist: no end point.
-  EXPECT_FALSE(contour_end({.theta = std::numbers::pi / 2, .w = 1.0, .z = 10, .side = 2.0, .w0 = 1, .zr = 10, .g = 0.04}));
+  EXPECT_FALSE(
+      contour_end({.theta = std::numbers::pi / 2, .w = 1.0, .z = 10, .side = 2.0, .w0 = 1, .zr = 10, .g = 0.04}));
   const double f2 = 3.545056950988357, w02 = 0.7769144204297818, zr2 = 0.0876844361466718, z2 = 1.4995912107031693;
   EXPECT_FALSE(contour_end({.theta = -0.2995854457668887,
                             .c = -0.23857188673013696,

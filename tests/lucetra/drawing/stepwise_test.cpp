@@ -117,7 +117,7 @@ TEST(StepwiseDrawing, ALaterStartReplacesAnEarlierOne) {
   EXPECT_EQ(pages[0].comment, "%%Page: 2 2");
   EXPECT_EQ(pages[1].comment, "%%Page: 3 3");
   EXPECT_EQ(pages[2].comment, "%%Page: 3 4");
-  EXPECT_EQ(count(pages[0].tokens, "ST"), 1);  // centre lines of segment 2 ...
+  EXPECT_EQ(count(pages[0].tokens, "ST"), 1);      // centre lines of segment 2 ...
   EXPECT_TRUE(has(pages[0].tokens, {"5", "SC"}));  // ... in the highlight colour
   EXPECT_EQ(count(pages[2].tokens, "ST"), 2);
   EXPECT_FALSE(has(pages[2].tokens, {"5", "SC"}));
@@ -165,10 +165,12 @@ TEST(StepwiseDrawing, MadeColoursAreReleasedAfterTheLastPageWithoutColourSteps) 
       for (std::size_t i = 0; i + 2 < t.size(); ++i)
         if (t[i] == "CT" && t[i + 2] == "[") made.push_back(std::stoi(t[i + 1]));
       require(made.size() == 2, std::string(k.what) + ": two colours made");
-      for (int m : made) require(test_support::plot_state().ct(m).def == 1, std::string(k.what) + ": kept while pending");
+      for (int m : made)
+        require(test_support::plot_state().ct(m).def == 1, std::string(k.what) + ": kept while pending");
       lucetra::lq_exit(2);
       for (int m : made)
-        require(test_support::plot_state().ct(m).def == (k.released ? 0 : 1), std::string(k.what) + ": after the pages");
+        require(test_support::plot_state().ct(m).def == (k.released ? 0 : 1),
+                std::string(k.what) + ": after the pages");
       require(layout_drawing().saved.post.empty() && layout_drawing().saved.cost.empty(), "saved steps freed");
     }
     lucetra::lq_surf();
