@@ -1,9 +1,10 @@
-// Drawing of the layout: layout frames and surfaces. Every drawing step goes into a
+// Drawing of the layout: layout frames, surfaces and traced beams. Every drawing step goes into a
 // numbered PostScript user object of the layout (see detail/user_objects.hpp).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lucetra {
 
@@ -49,5 +50,31 @@ struct LqSurfArgs {                    // the ten parameters, in the routine's o
 // in a colour by its line colour or its action letters, optionally its number, and its
 // label where its label-position text places it. Draws nothing while no layout frame exists.
 void lq_surf(const LqSurfArgs& a = {});
+
+// ---------------------------------------------------------------- beams
+struct LqBeamArgs {                    // the fifteen parameters, in the routine's order
+  std::optional<double> bw{};          // width factor; 0: centre lines (0)
+  std::optional<int> lc{};             // line colour; below -2147483646 counts as absent
+  std::optional<int> lp{};             // dash pattern; negative: a new one for centre lines, solid contours (-1)
+  std::optional<double> lw{};          // line width, mm; its sign: outline a filled contour or not (-lwcs)
+  std::optional<int> fill{};           // fill colour of contours; negative: no fill (-1)
+  std::optional<std::vector<double>> post{};  // power thresholds of the colour steps
+  std::optional<std::vector<int>> cost{};     // colour indices of the colour steps
+  std::optional<double> rnfs{};        // size of the segment numbers, mm (0; 3.0 once numbers are on)
+  std::optional<int> rnci{};           // colour of the segment numbers; 0 or more switches them on
+  std::optional<double> pmin{};        // segments of a smaller power are not drawn (0)
+  std::optional<int> frm{};            // layout frame; 0 or less: every frame (0)
+  std::optional<int> frs{};            // first ray segment (the current beam's first)
+  std::optional<int> lrs{};            // last ray segment; 0 or less: the newest (0)
+  std::optional<int> cls{};            // highlight colour; 0 or more starts a stepwise drawing (-1)
+  std::optional<std::string> waist{};  // "t"/"T" marks tangential waists, "s"/"S" sagittal ones (both)
+};
+// Draws the ray segments of the current beam into the layout frames: centre lines with
+// waist markers and segment numbers (width factor 0), or the contours of the Gaussian beam
+// at plus and minus bw beam radii between the segment's surfaces, filled, outlined or both,
+// their colour following the segment's power in steps. A highlight colour of 0 or more only
+// records the settings: the next lq_exit writes one page per segment, the newest one
+// highlighted. Draws nothing while no layout frame exists or no beam is current.
+void lq_beam(const LqBeamArgs& a = {});
 
 }  // namespace lucetra

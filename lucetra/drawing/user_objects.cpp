@@ -23,6 +23,9 @@ void open_user_object() {
 
 void next_user_object(std::string_view opening) {
   auto& s = store_state();
+  // After lq_exit at level 1 the frames remain but no object is open: one is opened first,
+  // so that the closing brace has its partner.
+  open_user_object();
   s.nudo += 1;
   const std::string name = "LQudo" + num(s.nudo);
   qvplot::ps_out({"}/" + name, "DO " + name, opening});

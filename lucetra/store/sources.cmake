@@ -6,6 +6,5 @@ target_sources(lucetra PRIVATE
   store/run.cpp
   store/run_end.cpp
   store/state.cpp
-  store/stepwise_pages.cpp
   store/stores.cpp
 )

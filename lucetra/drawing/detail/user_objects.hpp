@@ -32,7 +32,8 @@ bool layout_frame_exists();
 void open_user_object();
 
 // Closes the open user object as the next LQudo<n>, executes it and opens the next one with
-// the opening text given ("XO {", "XO {GS", "XO {GS/my 0. def").
+// the opening text given ("XO {", "XO {GS", "XO {GS/my 0. def"). When none is open (after
+// lq_exit at level 1 the frames remain), one is opened first, so every "}" has its "{".
 void next_user_object(std::string_view opening);
 
 // The reader's seam, called once per reading of component data.
