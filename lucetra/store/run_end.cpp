@@ -26,9 +26,13 @@ void close_user_object(StoreState& s) {
 // after the drawing began.
 void write_stepwise_pages(StoreState& s) {
   auto& d = detail::drawing_state();
-  // One page per traced segment and a last one: more pages than segments in the store
-  // means the drawing cannot end by itself, so it is switched off.
-  const long long max_pages = static_cast<long long>(s.rs.size()) + 2;
+  // One page per segment of the range and a last one. More pages than that (or than segments
+  // in the store, for a range below them) means the drawing cannot end by itself, so it is
+  // switched off; a range of any size stays below max_stepwise_pages.
+  constexpr long long max_stepwise_pages = 1 << 20;
+  const long long range = static_cast<long long>(d.saved.lrs) - d.ilrs_s;
+  const long long max_pages =
+      std::min(std::max(static_cast<long long>(s.rs.size()), range) + 2, max_stepwise_pages);
   for (long long page = 0; d.stepwise == 1; ++page) {
     if (page >= max_pages) {
       d.stepwise = 0;

@@ -103,6 +103,22 @@ TEST(StepwiseDrawing, AFirstSegmentAfterTheLastGivesOnePage) {
   EXPECT_EQ(trailer_pages(child.file("t.ps")), "%%Pages: 2");
 }
 
+// A range reaching far past the traced segments still ends with its last page.
+TEST(StepwiseDrawing, ARangeBeyondTheTracedSegmentsGetsAllItsPages) {
+  auto child = test_support::run_layout_child("stepwise_far_range", [] {
+    start_run();
+    row({1.0, 1.0, 1.0});
+    lucetra::lq_beam({.bw = 1.0, .fill = 4, .frs = 1, .lrs = 60, .cls = 2});
+    lucetra::lq_exit();
+    require(layout_drawing().stepwise == 0, "the drawing is switched off");
+  });
+  ends_well(child);
+  const auto pages = later_pages(child.file("t.ps"));
+  ASSERT_EQ(pages.size(), 61u);
+  EXPECT_EQ(pages.back().comment, "%%Page: 60 62");
+  EXPECT_EQ(trailer_pages(child.file("t.ps")), "%%Pages: 62");
+}
+
 TEST(StepwiseDrawing, ALaterStartReplacesAnEarlierOne) {
   auto child = test_support::run_layout_child("stepwise_replaced", [] {
     start_run();
