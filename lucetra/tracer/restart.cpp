@@ -31,19 +31,21 @@ int restart_segment(int seg, const Origin& origin) {
 }
 
 void restart_saved_segments(std::string_view labels, const Origin& origin) {
+  require_run();
   auto& s = store_state();
   if (s.nsr < 1 || qvutil::trim_right(labels).empty()) return;
   for (const std::string_view label : restart_labels(labels)) {
+    // Request names hold 32 characters; a label is compared as such a name.
+    const std::string wanted = fixed_text(label, saved_segment::nm_len);
     int found = 0;
     for (int i = 1; i <= s.nsr; ++i)
-      if (blank_equal(s.sr(i).nm, label) && (found == 0 || s.sr(i).irs > s.sr(found).irs)) found = i;
+      if (blank_equal(s.sr(i).nm, wanted) && (found == 0 || s.sr(i).irs > s.sr(found).irs)) found = i;
     const int seg = found > 0 ? s.sr(found).irs : 0;
     if (seg <= 0) {
       lq_msg(2, restart_error(label));
       continue;
     }
     lq_msg(0, restart_note(seg, label));
-    require_run();
     if (drawing_state().stepwise != 0) lq_exit(2);
     const int nb = restart_segment(seg, origin);
     surface& f = s.sf(s.rs(seg).s2);

@@ -228,6 +228,24 @@ TEST(ActionLanguage, LoneSignIsAnIllegalCharacter) {
       3, "Illegal character \"\\+\" in action string at surface \"# A\"!");
 }
 
+TEST(ActionLanguage, DigitReadAgainAtALaterHitEndsTheRunAndTheDocument) {
+  auto child = test_support::run_layout_child(
+      "language_d5",
+      [] {
+        lucetra::lq_init({.pform = "LETTER_L", .units = "mm", .psout = "t"});
+        add_beam({});
+        add_surface({.comp = add_component(-1), .x = 100, .y = 0, .normal = 0, .action = "d5", .name = "# D1"});
+        close_layout();
+        lucetra::lq_trace();
+        require(layout().sf(1).k == 2, "the first hit ends on d and keeps the 5 next");
+        lucetra::lq_trace();
+      },
+      3, "Illegal character \"5\" in action string at surface \"# D1\"!");
+  const std::string ps = child.file("t.ps");
+  EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
 TEST(ActionLanguage, VPropagatesTheArrivingSegmentOnFromItsEnd) {
   test_support::run_layout_child("language_v", [] {
     start_run();
