@@ -75,11 +75,13 @@ bool closing_brace(trace_state& t, surface& f) {
   return true;
 }
 
-// A group after i or s: one action, or the actions between "(" and ")". Each element is
+enum class GroupKind { split, interference, cavity };
+
+// A group after c, i or s: one action, or the actions between "(" and ")". Each element is
 // read into act and recorded. An element that ends the string steps back to its first
 // column, so that later hits run it again; it also ends the group, which would otherwise
 // read that element again and again.
-void read_group(trace_state& t, bool split) {
+void read_group(trace_state& t, GroupKind kind) {
   check_bra(t);
   if (action_char(t.kact) == '(') {
     t.multi = 1;
@@ -98,10 +100,10 @@ void read_group(trace_state& t, bool split) {
     const action_code e = react(t);
     t.act = e;
     const int next = t.kact;
-    if (split) {
+    if (kind == GroupKind::split) {
       if (t.cstep < 4) record_split(t, e, next);
     } else {
-      record_pending(t, e, false);
+      record_pending(t, e, kind == GroupKind::cavity);
     }
     if (action_char(t.kact) == ' ') {
       t.kact = t.kact0;
@@ -243,19 +245,19 @@ PassEnd action_pass(trace_state& t) {
     const char l = t.act.al;
     const auto code = static_cast<unsigned char>(l);
     if (l == 'c') {
-      // The cavity start (open the cavity of this surface, its group as pending records,
-      // then back to the structural pass or on to the next action) comes with the
-      // cavities; until then "c" is the action of the hit like any other letter.
+      // The cavity start comes with the cavities: open the cavity of this surface, then
+      // read_group(t, GroupKind::cavity) and go on as after a split group. Until then "c"
+      // is the action of the hit like any other letter.
       return PassEnd::action;
     }
     if (l == 'i') {
       if (t.ipend > 0) lq_msg(2, "Pending interference not yet finished!");
-      read_group(t, false);
+      read_group(t, GroupKind::interference);
       t.act = {'i', 0, 0};
       return PassEnd::action;
     }
     if (l == 's') {
-      read_group(t, true);
+      read_group(t, GroupKind::split);
       if (structural_follows(t)) return PassEnd::structural;
       continue;
     }
