@@ -105,6 +105,8 @@ void pray(trace_state& t) {
     }
 
     keep_position(t);
+    // For an "r" or "t" at the start of a cavity's first test cycle, the cavity records the
+    // position kept here (with the cavities).
     if (t.act.al == 'r' || t.act.al == 't') t.igrec = t.igrat + std::max(0, t.act.ix - 1);
 
     if (t.act.al != 'h') data_lines(t);

@@ -16,9 +16,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string surface_name(const trace_state& t) {
-  return std::string(qvutil::trim_right(store_state().sf(t.isf).nm));
-}
+std::string surface_name(const trace_state& t) { return std::string(qvutil::trim_right(store_state().sf(t.isf).nm)); }
 
 std::string surface_words(const trace_state& t) { return "surface " + num(t.isf) + " (\"" + surface_name(t) + "\")"; }
 
@@ -147,7 +145,7 @@ Exhausted exhausted_string(trace_state& t) {
 char action_char(int pos) {
   const std::string& a = trace_stores().ascs;
   return pos >= 1 && pos <= action_columns && pos <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(pos - 1)]
-                                                                                  : ' ';
+                                                                                : ' ';
 }
 
 action_code react(trace_state& t) {

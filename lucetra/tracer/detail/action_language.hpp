@@ -25,8 +25,8 @@ void structural_pass(trace_state& t);
 
 // How the action pass ended.
 enum class PassEnd {
-  action,                              // act is the action of the hit
-  structural,                          // a bracket or brace follows a group: back to the structural pass
+  action,      // act is the action of the hit
+  structural,  // a bracket or brace follows a group: back to the structural pass
 };
 // The action pass from kact: the groups of i and s with their records, the exhausted string
 // and the fatal illegal character.

@@ -71,9 +71,9 @@ TEST(ActionLanguage, NumbersAfterReflectionTransmissionAndBrace) {
     int ord, ix, next;
   };
   const Case cases[] = {
-      {"r+12", 0, 'r', 1, 2, 5},  {"r12", 0, 'r', 1, 2, 4},  {"t-1", 1, 't', -1, 1, 4}, {"t105", 0, 't', 1, 5, 5},
-      {"r23", 0, 'r', 2, 3, 4},   {"t-1", 0, 't', -1, 0, 4}, {"r+t", 0, 'r', 0, 0, 2},  {"}12", 0, '}', 1, 2, 4},
-      {"d5", 0, 'd', 0, 0, 2},    {"r", 1, 'r', 0, 1, 2},
+      {"r+12", 0, 'r', 1, 2, 5}, {"r12", 0, 'r', 1, 2, 4},  {"t-1", 1, 't', -1, 1, 4}, {"t105", 0, 't', 1, 5, 5},
+      {"r23", 0, 'r', 2, 3, 4},  {"t-1", 0, 't', -1, 0, 4}, {"r+t", 0, 'r', 0, 0, 2},  {"}12", 0, '}', 1, 2, 4},
+      {"d5", 0, 'd', 0, 0, 2},   {"r", 1, 'r', 0, 1, 2},
   };
   test_support::run_layout_child("react_table", [&cases] {
     start_run();
@@ -102,8 +102,8 @@ TEST(ActionLanguage, GratingOrdersAndIndicesInTheActColumn) {
       s.gd(r).r.allocate(-2, 2, std::complex<double>(0.5, 0.0));
       s.gd(r).gf = 0.5 / s.lambda_;
     }
-    add_surface({.comp = add_component(-1), .x = 50, .y = 0, .normal = 0, .action = "r+12", .name = "# G",
-                 .grating = 1});
+    add_surface(
+        {.comp = add_component(-1), .x = 50, .y = 0, .normal = 0, .action = "r+12", .name = "# G", .grating = 1});
     const double a = radians(150);
     dump(50 + 100 * std::cos(a), 100 * std::sin(a), 150, 30, "# D1");
     close_layout();
@@ -120,8 +120,8 @@ TEST(ActionLanguage, RepetitionsAndTheLastAction) {
   struct Case {
     const char* action;
     int mnrp;
-    std::string actions;               // at the hits of A; a final "d": the branch ended there
-    int limit;                         // the limit warning names this count; 0: no warning
+    std::string actions;  // at the hits of A; a final "d": the branch ended there
+    int limit;            // the limit warning names this count; 0: no warning
   };
   const Case cases[] = {
       {"{rt}3d", 16, "rtrtrtd", 0},
@@ -169,7 +169,7 @@ TEST(ActionLanguage, StructureErrorsAreReportedAndTheNextActionRuns) {
   struct Case {
     const char* action;
     const char* reason;
-    std::string actions;               // the first hits of A
+    std::string actions;  // the first hits of A
   };
   const Case cases[] = {
       {"r}t", "Opening brace missing!  Ignored.", "rt"},
@@ -250,7 +250,8 @@ TEST(ActionLanguage, VPropagatesTheArrivingSegmentOnFromItsEnd) {
   test_support::run_layout_child("language_v", [] {
     start_run();
     add_beam({.w = 0.5});
-    const int v = add_surface({.comp = add_component(-1), .x = 100, .y = 0, .normal = 0, .action = "vd", .name = "# V"});
+    const int v =
+        add_surface({.comp = add_component(-1), .x = 100, .y = 0, .normal = 0, .action = "vd", .name = "# V"});
     layout().sf(v).vp = 50;
     close_layout();
     lucetra::lq_trace();
@@ -271,8 +272,15 @@ void splitter(const std::string& action) {
   start_run();
   add_beam({});
   const double h = std::sqrt(0.5);
-  add_surface({.comp = add_component(-1), .x = 100, .y = 0, .normal = -45, .action = action, .name = "# S",
-               .r = h, .t = h, .data_out = true});
+  add_surface({.comp = add_component(-1),
+               .x = 100,
+               .y = 0,
+               .normal = -45,
+               .action = action,
+               .name = "# S",
+               .r = h,
+               .t = h,
+               .data_out = true});
   dump(200, 0, 0, 10, "# DT", true);
   dump(100, 100, 90, 10, "# DR", true);
   close_layout();
@@ -388,8 +396,8 @@ TEST(ActionPass, HSurfaceBetweenTwoOthers) {
   auto child = test_support::run_layout_child("pass_h", [] {
     start_run();
     add_beam({});
-    add_surface({.comp = add_component(-1), .x = 50, .y = 0, .normal = 0, .action = "ht", .name = "# H",
-                 .data_out = true});
+    add_surface(
+        {.comp = add_component(-1), .x = 50, .y = 0, .normal = 0, .action = "ht", .name = "# H", .data_out = true});
     dump(100, 0, 0, 10, "# D1", true);
     close_layout();
     lucetra::lq_set({.output2 = "rs s2 act"});
