@@ -2,8 +2,8 @@
 #include <string>
 
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
@@ -61,9 +61,8 @@ void first_segment(trace_state& t, const input_beam& b) {
   }
 }
 
-// Chooses the next split beam in isb, with ir its segment at the split; false when none
-// is left. While cavities are traced only untraced branches split inside one are taken,
-// the first untraced branch passed being remembered in isb0 for the way back.
+}  // namespace
+
 bool next_split_beam(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
@@ -90,6 +89,8 @@ bool next_split_beam(trace_state& t) {
   }
   return false;
 }
+
+namespace {
 
 // Resumes split beam isb at the end of its segment at the split: its stored action at the
 // first hit, its Gouy sums, cavity matrices and volume list; the heading again when
