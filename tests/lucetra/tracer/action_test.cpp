@@ -370,6 +370,20 @@ TEST(ActionSplit, InterferenceGroupWaits) {
   });
 }
 
+TEST(ActionSplit, InterferenceWhileOneIsPendingHere) {
+  test_support::run_layout_child(
+      "split_i_pending",
+      [] {
+        facing_mirrors("i(t)i(r)");
+        lucetra::lq_trace();
+        require(layout().sf(1).k == 5, "the next hit reads the second i");
+        lucetra::lq_trace();
+        const auto& s = layout();
+        require(s.npin == 2 && s.in(2).act.al == 'r' && s.in(2).isf == 1, "the new record is made anyway");
+      },
+      0, "Pending interference not yet finished!");
+}
+
 TEST(ActionSplit, BranchOrderWhileCavitiesAreTraced) {
   test_support::run_layout_child("split_order", [] {
     start_run();
