@@ -207,6 +207,7 @@ struct split_beam {
   Matrix2 m2{};                        // eigenray test data of that level
   std::array<double, 4> gp{};          // Gouy-phase sums
   action_code act{};                   // the action the branch resumes with
+  int kgr = 0;                         // column after that action in the split surface's string (its group for c, i, s)
 };
 
 // One level of cavity tracing (store nc); nc(0) stands for not being inside a cavity.

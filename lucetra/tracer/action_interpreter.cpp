@@ -1,4 +1,4 @@
-// The action interpreter at a surface hit: react and pray.
+// The action interpreter at a surface hit: pray.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -6,6 +6,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
+#include "lucetra/tracer/detail/action_language.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
@@ -13,69 +14,6 @@
 
 namespace lucetra::detail {
 namespace {
-
-constexpr int action_columns = 66;
-
-// The character at column pos of the action string in ascs; blank past its end.
-char at(int pos) {
-  const std::string& a = trace_stores().ascs;
-  return pos >= 1 && pos <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(pos - 1)] : ' ';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string surface_words(const trace_state& t) {
-  return "surface " + num(t.isf) + " (\"" + std::string(qvutil::trim_right(store_state().sf(t.isf).nm)) + "\")";
-}
-
-// The action of this hit: one action read from the string, the exhausted string
-// ending the branch after mnrp counted repetitions. Brackets, braces, groups and the
-// "v" action are read by the full language, which takes this place.
-void read_action(trace_state& t) {
-  auto& s = store_state();
-  surface& f = s.sf(t.isf);
-  // Each blank read counts one repetition: the limit ends the reading after mnrp + 1 reads.
-  const int max_blank_reads = std::max(s.mnrp, 0) + 2;
-  for (int reads = 0;; ++reads) {
-    t.act = react(t);
-    const char l = t.act.al;
-    if (l != ' ') {
-      const auto code = static_cast<unsigned char>(l);
-      if (code >= 33 && code <= 64) {
-        lq_fatal("Illegal character \"" + std::string(1, l) + "\" in action string at surface \"" +
-                 std::string(qvutil::trim_right(f.nm)) + "\"!");
-        return;
-      }
-      return;
-    }
-    // The exhausted string.
-    const char before = at(t.kact - 1);
-    if (before != 'd' && before != 'h' && before != 'n') f.nrep += 1;
-    if ((f.nrep >= s.mnrp && t.isf > 0) || reads >= max_blank_reads) {
-      lq_msg(1, "Maximum number of executions (" + num(s.mnrp) + ") of last action reached for " + surface_words(t) +
-                    "!");
-      t.act.al = 'd';
-      return;
-    }
-    t.kact = t.kact0;
-  }
-}
-
-// The position kept for the next hit.
-void keep_position(trace_state& t) {
-  auto& s = store_state();
-  surface& f = s.sf(t.isf);
-  int next = t.kact;
-  if (at(t.kact) == ' ') {
-    bool cycling = false;
-    for (int i = 0; s.nc.exists() && i <= s.nc.ubound(); ++i) cycling = cycling || s.nc(i).st > 1;
-    const char last = at(t.kact - 1);
-    if (!cycling && t.resume == 0 && last != 'd' && last != 'h' && last != 'n') f.nrep += 1;
-    if (f.nrep <= s.mnrp || t.isf < 0) next = t.kact0;
-  }
-  if (t.cstep < 2 && t.resume == 0) f.k = next;
-  t.resume = 0;
-}
 
 // Requests to keep the segment of a hit on a named surface.
 void serve_requests(trace_state& t) {
@@ -110,35 +48,6 @@ void data_lines(trace_state& t) {
 
 }  // namespace
 
-action_code react(trace_state& t) {
-  action_code a{' ', 0, 0};
-  t.kact0 = t.kact;
-  a.al = at(t.kact);
-  t.kact += 1;
-  if (a.al != 'r' && a.al != 't' && a.al != '}') return a;
-  a.ord = 0;
-  a.ix = t.igrat > 0 ? 1 : 0;
-  const char c = at(t.kact);
-  if (c != '+' && c != '-' && !is_digit(c)) return a;
-  // A number is read only when a digit follows the optional sign at once.
-  const int j = is_digit(c) ? t.kact : t.kact + 1;
-  if (!is_digit(at(j))) return a;
-  a.ord = at(j) - '0';
-  if (at(t.kact) == '-') a.ord = -a.ord;
-  int e = j + 1;
-  int index = 0;
-  bool more = false;
-  // The index digits end at the first non-digit; the string has 66 columns.
-  while (e <= action_columns && is_digit(at(e))) {
-    index = std::min(index * 10 + (at(e) - '0'), 99999999);
-    more = true;
-    ++e;
-  }
-  t.kact = e;
-  if (more) a.ix = index;
-  return a;
-}
-
 void pray(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
@@ -146,6 +55,7 @@ void pray(trace_state& t) {
   // Start of the hit.
   ts.irn += 1;
   t.istop = 0;
+  t.reads = 0;
   t.act.ord = 0, t.act.ix = 0;
   t.cstate = s.nc.holds(s.inc) ? s.nc(s.inc).st : 0;
   t.ipend = 0;
@@ -165,21 +75,38 @@ void pray(trace_state& t) {
   // takes every member of a group once, so the passes stay within the surfaces searched.
   const int max_passes = s.ns - s.nfos + 3;
   for (int pass = 0; pass < max_passes; ++pass) {
-    t.cstep = 0;
-    read_action(t);
+    // Steps 2 to 8, run again when the action pass returns to the structural pass after a
+    // group; every return has read at least the group letter, and the reads of a hit are
+    // limited, so the returns end.
+    t.nexh = 0;
+    for (;;) {
+      structural_pass(t);
 
-    // Start of the action.
-    t.tpp = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
-    t.doff = {0.0, 0.0};
-    if (t.istop != 1) {
-      t.gp1 = t.gp2;
-      if (s.ir > 0) t.gp2 = t.gsum;
+      // Start of the action.
+      t.tpp = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+      t.doff = {0.0, 0.0};
+      if (t.istop != 1) {
+        t.gp1 = t.gp2;
+        if (s.ir > 0) t.gp2 = t.gsum;
+      }
+
+      // The gate of protected ranges: inside one, and in a branch split off inside one, no
+      // round trip closes here and no pending interference is taken up.
+      const surface& f = s.sf(t.isf);
+      const bool gate_open = (t.resume == 1 || f.prot == 0 || action_char(t.kact) == ' ') &&
+                             (t.resume == 0 || !s.sb.holds(ts.isb) || s.sb(ts.isb).prot == 0);
+      if (!gate_open) t.ipend = 0;
+      // Behind the open gate: the closing of a cavity round trip at its start surface and the
+      // take-up of pending interference ipend; then the recording of this surface in an open
+      // cavity. These come with the cavities and with interference.
+
+      t.kact = t.kact0;
+      if (action_pass(t) == PassEnd::action) break;
     }
 
-    // The gate of protected ranges, the closing of cavity round trips, the take-up of a
-    // pending interference and the records of split, interference and cavity groups come
-    // here, between the start of the action and the keeping of the position.
     keep_position(t);
+    // For an "r" or "t" at the start of a cavity's first test cycle, the cavity records the
+    // position kept here (with the cavities).
     if (t.act.al == 'r' || t.act.al == 't') t.igrec = t.igrat + std::max(0, t.act.ix - 1);
 
     if (t.act.al != 'h') data_lines(t);

@@ -1,10 +1,13 @@
 # The beam tracer's sources.
 target_sources(lucetra PRIVATE
   tracer/action_interpreter.cpp
+  tracer/action_language.cpp
   tracer/beam_optics.cpp
   tracer/data_lines.cpp
   tracer/print_formats.cpp
   tracer/propagation.cpp
+  tracer/restart.cpp
+  tracer/surface_records.cpp
   tracer/surface_search.cpp
   tracer/trace_driver.cpp
   tracer/tracer.cpp

@@ -3,6 +3,7 @@
 
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
@@ -62,6 +63,76 @@ void first_segment(trace_state& t, const input_beam& b) {
 
 }  // namespace
 
+bool next_split_beam(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  // Each pass moves isb up by one, and the way back to isb0 is taken once (isb0 is then
+  // cleared), so the search passes nsb within twice the number of branches.
+  const int max_steps = 2 * s.nsb + 4;
+  for (int n = 0; n < max_steps; ++n) {
+    ts.isb += 1;
+    if (t.ncmax < 1 || ts.isb > s.nsb) {
+      if (t.isb0 > 0) {
+        ts.isb = t.isb0;
+        t.isb0 = 0;
+      }
+      if (ts.isb > s.nsb) return false;
+      if (s.sb(ts.isb).cavo != 0) continue;
+    } else {
+      const split_beam& b = s.sb(ts.isb);
+      if (b.ire != 0) continue;
+      if (t.isb0 == 0) t.isb0 = ts.isb;
+      if (b.cavo != 1) continue;
+    }
+    s.ir = s.sb(ts.isb).irs;
+    if (s.ir != 0) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Resumes split beam isb at the end of its segment at the split: its stored action at the
+// first hit, its Gouy sums, cavity matrices and volume list; the heading again when
+// printing; the next hit's segment begins the branch.
+void resume_split_beam(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  split_beam& b = s.sb(ts.isb);
+  t.isf = s.rs(s.ir).s2;
+  for (int l = 1; l <= t.ncmax && s.nc.holds(l); ++l) {
+    const qvutil::IntVector& passed = s.nc(l).lsf;
+    bool found = false;
+    for (int i = 1; passed.allocated() && i <= passed.ubound() && !found; ++i) found = passed(i) == t.isf;
+    if (found) {
+      s.inc = l;
+      break;
+    }
+  }
+  t.resume = 1;
+  t.stored = 1;
+  t.gp2 = {b.gp[0], b.gp[1]};
+  t.gsum = {b.gp[2], b.gp[3]};
+  ts.pabs = 0, ts.dc = {0.0, 0.0};
+  if (s.nc.holds(s.inc)) {
+    s.nc(s.inc).m3 = b.m3;
+    s.nc(s.inc).m2 = b.m2;
+  }
+  ts.nov = b.vol.allocated() ? b.vol(0) : 0;
+  qvutil::IntVector& live = s.sb(0).vol;
+  if (ts.nov > live.ubound()) live = qvutil::alloc_iv(live, 2 * ts.nov, 0);
+  for (int i = 1; i <= ts.nov; ++i) live(i) = b.vol(i);
+  if (ts.iprt == 1) {
+    lq_msg(0, "");
+    show_heading(t);
+  }
+  s.rs(ts.irn).ip = s.ir;
+  b.irn = ts.irn;
+  ts.irn -= 1;
+}
+
+}  // namespace
+
 void trace(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
@@ -109,13 +180,13 @@ void trace(trace_state& t) {
 
     // Branch end.
     s.sb(ts.isb).ire = s.ir;
+    // A cavity still open at the end of a branch that did not end with "i" has its light
+    // path checked here; that comes with the cavities.
     t.nss = 0, t.nis = 0;
     ts.opp = 0;
 
-    // The check of a cavity left open by the branch comes here.
-    // Next split beam: a beam without splits ends with its first branch.
-    ts.isb += 1;
-    if (ts.isb > s.nsb) return;
+    if (!next_split_beam(t)) return;
+    resume_split_beam(t);
   }
 }
 

@@ -50,6 +50,9 @@ struct trace_state {
   int nal = 0;                         // lines put into the output-data array
   int nhdl = 0;                        // heading pieces in hdline
   int multi = 0;                       // 1 while a parenthesised group is read
+  int stored = 0;                      // 1: the next structural pass takes the resumed branch's stored action
+  int nexh = 0;                        // passes of a range closing the string that this hit found exhausted (0: none)
+  long long reads = 0;                 // actions read at this hit
   bool file_named = false;             // lq_trace was given a data file (a name or "*")
 };
 

@@ -11,6 +11,11 @@ namespace lucetra::detail {
 // Traces input beam ib_ from segment ir on, branch by branch.
 void trace(trace_state& t);
 
+// Chooses the next split beam in isb, with ir its segment at the split; false when none
+// is left. While cavities are traced (ncmax >= 1) only untraced branches split inside one
+// are taken, the first untraced branch passed being remembered in isb0 for the way back.
+bool next_split_beam(trace_state& t);
+
 // The work at one surface hit: the arriving segment ir ends on surface isf. Returns with
 // isf 0 when the branch has ended, else with ir the new segment, propagated to its end.
 void pray(trace_state& t);
