@@ -296,9 +296,11 @@ int input_c(std::optional<std::span<const std::string>> lines, std::optional<std
   }
   if (!restart || rtrim(*restart).empty() || s.nsr <= 0) return nb;
   for (const std::string_view label : restart_labels(*restart)) {
+    // Request names hold 32 characters; a label is compared as such a name.
+    const std::string wanted = fixed_text(label, saved_segment::nm_len);
     int best = 0, seg = 0;
     for (int i = 1; i <= s.nsr && s.sr.holds(i); ++i)
-      if (blank_equal(s.sr(i).nm, label) && (best == 0 || s.sr(i).irs > seg)) {
+      if (blank_equal(s.sr(i).nm, wanted) && (best == 0 || s.sr(i).irs > seg)) {
         best = i;
         seg = s.sr(i).irs;
       }

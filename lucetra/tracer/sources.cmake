@@ -6,7 +6,6 @@ target_sources(lucetra PRIVATE
   tracer/data_lines.cpp
   tracer/print_formats.cpp
   tracer/propagation.cpp
-  tracer/restart.cpp
   tracer/surface_records.cpp
   tracer/surface_search.cpp
   tracer/trace_driver.cpp

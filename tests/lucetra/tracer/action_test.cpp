@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "lucetra/tracer/detail/restart.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_trace_fixture.hpp"
@@ -487,7 +486,7 @@ TEST(ActionRequests, WantedHitsAndTheRestartOfASavedSegment) {
         require(s.sr(2).irs == 5 && s.sr(2).nf == 3 && s.sr(2).k == 4, "the last hit, after its d");
         require(s.sr(3).irs == 0, "no hit");
         std::fflush(stdout);
-        lucetra::detail::restart_saved_segments("A@2, Y", {});
+        lucetra::input_c(std::nullopt, "A@2, Y");
         require(s.nb == 2 && std::abs(s.bm(2).x - 100) < 1e-9 && std::abs(s.bm(2).ag) < 1e-12, "starts at the end");
         require(rtrim(s.bm(2).nm) == " A" && s.sf(1).k == 2, "named after A, which resumes at column 2");
         require(std::abs(s.bm(2).w[0] - s.rs(3).w2[0]) < 1e-15 && s.bm(2).z[0] == 0.0, "the beam at the end");
