@@ -6,11 +6,15 @@
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "tests/support/lucetra_trace_fixture.hpp"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace test_support::trace_fixture;
 
-// A run with a beam, n plates of medium 1 along the x axis and a dump; printing off.
+// A run with a beam, n plates of medium 1 along the x axis and a dump, read by input_c;
+// printing off.
 void plate_chain(int n) {
   static bool started = false;
   if (!started) {
@@ -20,12 +24,14 @@ void plate_chain(int n) {
     lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
   }
   lucetra::lq_set({.iprsd = 0, .pstat = 0});
-  add_beam({});
-  for (int i = 0; i < n; ++i) lens(10.0 + 10.0 * i, 0, 0, 5, 0, 0, 1, 5, "# P");
-  dump(20.0 + 10.0 * n, 0, 0, 5, "# D");
-  close_layout();
+  std::vector<std::string> lines{"b 0., 0., 1.e-3"};
+  for (int i = 0; i < n; ++i) {
+    lines.push_back("c t, " + std::to_string(10 + 10 * i) + "., 0., rd=5., m=1 # P");
+    lines.push_back("+ t, dx=5.");
+  }
+  lines.push_back("d d, " + std::to_string(20 + 10 * n) + "., 0., rd=5. # D");
+  lucetra::input_c(lines);
 }
-
 int surfaces_searched() { return layout().ns - layout().nfos + 1; }
 
 void BM_trace(benchmark::State& state) {
