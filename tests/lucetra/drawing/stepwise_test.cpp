@@ -3,9 +3,11 @@
 // pages are pending does, a later start replacing an earlier one, and the made colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "lucetra/lucetra.hpp"
 #include "qvplot/qvplot.hpp"
 #include "tests/lucetra/drawing/beam_fixture.hpp"
 #include "tests/support/lucetra_child.hpp"
@@ -161,6 +163,26 @@ TEST(StepwiseDrawing, ATraceWritesPendingPagesFirstAndReopensAnObject) {
   ASSERT_EQ(pages.size(), 6u);  // segments 1 to 5, then the whole beam
   EXPECT_EQ(pages[5].comment, "%%Page: 5 7");
   EXPECT_EQ(trailer_pages(child.file("t.ps")), "%%Pages: 7");
+}
+
+TEST(StepwiseDrawing, AReadingWritesPendingPagesFirstAndReopensAnObject) {
+  auto child = test_support::run_layout_child("stepwise_reading", [] {
+    start_run();
+    table();
+    lucetra::lq_trace();
+    lucetra::lq_beam({.lc = 1, .cls = 2});
+    test_support::LayoutDocument doc("t.ps");
+    doc.mark();
+    lucetra::input_c(std::vector<std::string>{"d d, 300., 100., rd=5. # Late"});
+    const auto t = doc.tokens_since();
+    require(layout_drawing().stepwise == 0, "pages written before the reading");
+    const auto page = std::find(t.begin(), t.end(), "showpage");
+    const auto brace = std::find(page, t.end(), "{");
+    require(page != t.end() && brace != t.end(), "a page, then a reopened object");
+    lucetra::lq_exit();
+  });
+  ends_well(child);
+  EXPECT_EQ(later_pages(child.file("t.ps")).size(), 6u);  // segments 1 to 5, then the whole beam
 }
 
 TEST(StepwiseDrawing, MadeColoursAreReleasedAfterTheLastPageWithoutColourSteps) {
