@@ -251,7 +251,7 @@ void lq_vq(const VqArgs& a) {
     bool at_cavity = false;
     for (int j = 1; j <= s.mnca && s.ca.holds(j) && !at_cavity; ++j) at_cavity = s.ca(j).irs == rec.irs[0];
     if (!at_cavity) x.naux += 2;
-    for (int j = s.sb.lbound(); s.sb.exists() && j <= s.sb.ubound(); ++j) {
+    for (int j = 0; j <= s.nsb && s.sb.holds(j); ++j) {
       if (s.sb(j).irs == rec.irs[1]) {
         if (j != 0) s.sb(j).irn = 0;
         break;
@@ -272,7 +272,8 @@ void lq_vq(const VqArgs& a) {
   x.lrf.assign(static_cast<std::size_t>(x.nfield) + 1, 0);
   x.lrf[1] = rs1;
   x.lxf.assign(static_cast<std::size_t>(x.naux) + 1, 0);
-  x.lnc.assign(static_cast<std::size_t>(depth) + 1, {});
+  // One level at least for a cavity whose nesting index was never set.
+  x.lnc.assign(static_cast<std::size_t>(s.mnca > 0 ? std::max(1, depth) : 0) + 1, {});
   s.inc = 0;
 
   // The segment after each cavity's start becomes a child of the start segment.

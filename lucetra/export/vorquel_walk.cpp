@@ -163,12 +163,13 @@ void Walk::run() {
       es = end_surface(kb);
       jf_ = field_at(kb);
       bool split = false;
-      for (int j = s_.sb.lbound(); s_.sb.exists() && j <= s_.sb.ubound() && !split; ++j) split = s_.sb(j).irs == kb;
+      // The split beams of this trace; records past them may be left from an earlier one.
+      for (int j = 1; j <= s_.nsb && s_.sb.holds(j) && !split; ++j) split = s_.sb(j).irs == kb;
       if (!split) continue;
     }
     // 7. Cavity start.
     int c = -1;
-    for (int j = s_.ca.lbound(); s_.ca.exists() && j <= s_.ca.ubound(); ++j) {
+    for (int j = 0; j <= s_.mnca && s_.ca.holds(j); ++j) {
       if (s_.ca(j).irs == kseg) {
         c = j;
         break;

@@ -2,3 +2,5 @@
 layout_test(export_kat_lines_test LIBS lucetra SOURCES export/kat_lines_test.cpp)
 layout_test(export_finesse_walk_test LIBS lucetra SOURCES export/finesse_walk_test.cpp)
 layout_test(export_finesse_entry_test LIBS lucetra SOURCES export/finesse_entry_test.cpp)
+layout_test(export_vq_export_test LIBS lucetra SOURCES export/vq_export_test.cpp)
+layout_test(export_vq_lines_test LIBS lucetra SOURCES export/vq_lines_test.cpp)
