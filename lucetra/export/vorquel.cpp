@@ -297,7 +297,7 @@ void lq_vq(const VqArgs& a) {
   write_head(x, stem, a, sg);
   t.isb = first;
   detail::write_beam_path(x);
-  s.inc = x.inc;
+  s.inc = x.open_at_end;
   write_tail(x);
   if (!out.close()) {
     std::error_code ec;

@@ -313,7 +313,19 @@ void Walk::cavity_loop(int kseg, int kn) {
 
 }  // namespace
 
-void write_beam_path(VqExport& x) { Walk(x).run(); }
+void write_beam_path(VqExport& x) {
+  Walk(x).run();
+  // A loop the exported segments do not close (rs2 inside a cavity, or a cavity whose
+  // interference an earlier export consumed) ends here, so that the program stays whole.
+  x.open_at_end = x.inc;
+  for (; x.inc >= 1; --x.inc) {
+    x.indent -= 2;
+    x.out->line(x.ind() + "! cavity " + vq_int(x.lnc[static_cast<std::size_t>(x.inc)].cav) +
+                " not closed by segment " + vq_int(x.rs2));
+    x.out->line(vq_commented(x.ind() + "end do", "! end loop over cavity " + vq_int(x.lnc[static_cast<std::size_t>(x.inc)].cav),
+                             vq_call_column));
+  }
+}
 
 void rt_surf(VqExport& x, const VqField& field, int k, int s, char a) {
   const auto& st = store_state();

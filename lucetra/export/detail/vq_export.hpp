@@ -59,6 +59,7 @@ struct VqExport {
   std::vector<int> lxf;                // segment whose field each slot holds; 0: free
   std::vector<VqOpenCavity> lnc;       // open cavities, [0] none; capacity fixed by the pre-scan
   int inc = 0;                         // open cavities
+  int open_at_end = 0;                 // cavities the beam path left open
 
   std::string ind() const;
   // A plot line: the prefix in place of the first two blanks of the indentation.
@@ -67,7 +68,7 @@ struct VqExport {
   VqField psi_x(int p) const;
 };
 
-// The beam path of segments rs1 to rs2.
+// The beam path of segments rs1 to rs2; loops still open after the last one are closed.
 void write_beam_path(VqExport& x);
 
 // The three surface lines of `field` at the end of segment k on surface s, for letter a.
