@@ -331,6 +331,18 @@ TEST(VqPath, TwoMirrorCavity) {
     EXPECT_EQ(s.in(1).irs[1], 0);  // the interference is marked as written
     EXPECT_EQ(s.inc, 0);
     EXPECT_EQ(s.rs(2).ip, 1);      // the segment after the cavity's start is its child
+    // A second export finds the cavity's interference consumed, and an export that ends
+    // inside the cavity does not reach its exit: their loops are closed at the end.
+    lucetra::lq_vq({.file = "again"});
+    EXPECT_EQ(s.inc, 1);
+    lucetra::lq_vq({.rs2 = 2, .file = "inside"});
+    for (const char* name : {"again.f90", "inside.f90"}) {
+      const auto b = body(name);
+      ASSERT_GE(b.size(), 2u);
+      EXPECT_EQ(b[b.size() - 2], "    ! cavity 1 not closed by segment " + std::string(name[0] == 'a' ? "4" : "2"));
+      EXPECT_EQ(b.back(), "    end do                             ! end loop over cavity 1");
+      expect_valid(name);
+    }
   }, 0, "");
 }
 
