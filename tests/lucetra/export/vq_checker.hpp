@@ -60,9 +60,14 @@ inline void expect_valid_program(const std::vector<std::string>& lines, const st
     const std::string& l = lines[i];
     SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + l);
     const bool first_su_surf = starts(trim(l), "call su_surf(");
-    if (!first_su_surf) EXPECT_LE(l.size(), 160u);
-    if (first_su_surf) EXPECT_TRUE(l.ends_with(",  &"));
-    if (!l.empty() && l.back() == ' ') EXPECT_NE(l.find("do i=1,"), std::string::npos) << "trailing blanks";
+    if (first_su_surf) {
+      EXPECT_TRUE(l.ends_with(",  &"));
+    } else {
+      EXPECT_LE(l.size(), 160u);
+    }
+    if (!l.empty() && l.back() == ' ') {
+      EXPECT_NE(l.find("do i=1,"), std::string::npos) << "trailing blanks";
+    }
     const std::string c = code_of(l);
     if (starts(c, "do ")) ++depth;
     if (c == "end do") --depth;

@@ -577,6 +577,13 @@ TEST(VqPath, FailedLookupsBecomeComments) {
     const auto c = body("lost.f90");
     EXPECT_TRUE(has_line(c, "      ! rs1: line left out, no pending interference at the entrance of cavity 1"));
     expect_valid("lost.f90");
+    // After a cavity exit without a change of branch the next field index lies past the array.
+    s.in(1).irs = {1, 3};
+    s.rs(4).ip = 3;
+    lucetra::lq_vq({.file = "past"});
+    const auto p = body("past.f90");
+    EXPECT_EQ(p.back(), "    ! rs4: line left out, regular field 2 beyond 1");
+    expect_valid("past.f90");
   }, 0, "");
 }
 

@@ -85,6 +85,12 @@ TEST(VqLines, Tilt) {
     EXPECT_NEAR(vq_tilt(c.ct, c.h, c.dir, c.normal, c.limit), c.want, 1e-12) << c.dir << " " << c.normal;
 }
 
+TEST(VqLines, IndentationStopsAt32Blanks) {
+  EXPECT_EQ(vq_indent(4), "    ");
+  EXPECT_EQ(vq_indent(40), std::string(32, ' '));
+  EXPECT_EQ(vq_indent(-2), "");
+}
+
 TEST(VqLines, RoundTrips) {
   EXPECT_EQ(vq_round_trips(10.2), 21);
   EXPECT_EQ(vq_round_trips(10.0), 20);
