@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 
 # Debian packages the build and the tests need, with a file that shows each is there.
 TOOLS := cmake:/usr/bin/cmake g++:/usr/bin/g++ libgtest-dev:/usr/include/gtest/gtest.h libgmock-dev:/usr/include/gmock/gmock.h \
-         libbenchmark-dev:/usr/include/benchmark/benchmark.h ghostscript:/usr/bin/gs
+         libbenchmark-dev:/usr/include/benchmark/benchmark.h ghostscript:/usr/bin/gs gfortran:/usr/bin/gfortran
 
 .PHONY: all build test bench asan tools clean
 

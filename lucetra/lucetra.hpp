@@ -5,6 +5,7 @@
 
 #include "lucetra/drawing/drawing.hpp"       // lq_frame, lq_surf, lq_beam
 #include "lucetra/export/export.hpp"         // finesse, finesse_f, finesse_c
+#include "lucetra/export/vorquel.hpp"        // lq_vq
 #include "lucetra/reader/reader.hpp"         // input_f, input_c
 #include "lucetra/store/bindings.hpp"        // bind_a, bind_c, bind_r, bind_i
 #include "lucetra/store/frame_surfaces.hpp"  // dfos, set_fc

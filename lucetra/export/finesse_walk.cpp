@@ -10,6 +10,7 @@
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_cavities.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
+#include "lucetra/export/detail/segment_length.hpp"
 #include "lucetra/store/run.hpp"
 
 namespace lucetra::detail {
@@ -68,7 +69,7 @@ class Walk {
   }
   // Length of the stretch from the end of p to the end of m, with the "v" distance of m's end surface.
   double length(const ray_segment& m, const ray_segment& p, const surface& end) const {
-    return std::sqrt((m.x2 - p.x2) * (m.x2 - p.x2) + (m.y2 - p.y2) * (m.y2 - p.y2)) + end.vp + tiny;
+    return segment_length(m.x2 - p.x2, m.y2 - p.y2, end.vp) + tiny;
   }
   double refractive_index(const ray_segment& m) const {
     const int med = s_.cp.holds(m.cp) ? s_.cp(m.cp).med : 0;

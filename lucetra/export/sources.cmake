@@ -3,6 +3,9 @@ target_sources(lucetra PRIVATE
   export/finesse.cpp
   export/finesse_walk.cpp
   export/finesse_run.cpp
+  export/vorquel.cpp
+  export/vorquel_walk.cpp
+  export/detail/vq_lines.cpp
   export/detail/kat_cavities.cpp
   export/detail/kat_lines.cpp
   export/detail/spawn.cpp

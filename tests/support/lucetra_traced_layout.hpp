@@ -26,6 +26,7 @@ struct SurfaceData {
   double ct = 0, cs = 0;               // curvature per plane, 1 / layout unit
   double vp = 0;                       // distance of the "v" action
   int grating = 0;                     // first grating record + 1; 0: not a grating
+  std::optional<int> cp{};             // component; default: one of its own, numbered as the surface
 };
 
 struct HitData {
@@ -43,6 +44,7 @@ class TracedLayout {
   // Starts a layout run without plotting, in millimetres.
   explicit TracedLayout(const std::string& units = "mm", const std::string& psout = "t") {
     lucetra::lq_init({.plot = 0, .units = units, .psout = psout});
+    store().nsb = 0;                   // a trace counts its split beams from 0
   }
 
   static lucetra::detail::StoreState& store() { return lucetra::detail::store_state(); }
@@ -64,6 +66,7 @@ class TracedLayout {
     f.c = {d.ct, d.cs};
     f.vp = d.vp;
     f.igr = d.grating;
+    f.cp = d.cp.value_or(k);
     return k;
   }
   // Surfaces that only fill numbers up to (and without) n.
@@ -142,6 +145,30 @@ class TracedLayout {
     c.dtu = tuning;
     c.isf = s.rs(start).s2;
     return s.mnca;
+  }
+
+  // A split record: the branch that splits off at the end of segment `at` and is resumed
+  // at segment `start` (0: not traced).
+  int split(int at, int start) {
+    auto& s = store();
+    while (s.nsb + 1 > s.sb.ubound()) s.sb = lucetra::alloc_sb(s.sb);
+    const int i = ++s.nsb;
+    s.sb(i).irs = at;
+    s.sb(i).irn = start;
+    return i;
+  }
+
+  // A pending-interference record: the first and the second segment (0: still open) and
+  // the letter of the action that follows.
+  int interference(int first, int second, char act) {
+    auto& s = store();
+    s.in = lucetra::alloc_in(s.in);
+    const int p = s.in.ubound();
+    lucetra::pending_interference& rec = s.in(p);
+    rec.irs = {first, second};
+    rec.isf = s.rs(first).s2;
+    rec.act.al = act;
+    return p;
   }
 
   // Sets the medium of component k (the component store grows to hold it).

@@ -1,0 +1,81 @@
+// The steps of one Vorquel export that its entry hands on to: the program file being
+// written, the state of the walk along the segments, the surface lines and the labels.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lucetra::detail {
+
+// The program file: written line by line; a failed write is kept.
+class VqFile {
+ public:
+  // Opens `name` on a free unit, replacing a file of that name; false when it cannot be opened.
+  bool open(const std::string& name);
+  // Writes the line without trailing blanks, cut at 160 characters.
+  void line(std::string_view text);
+  // Writes the line as it stands (the su_surf line, the lines with untrimmed numbers).
+  void raw(std::string_view text);
+  // Closes the file; false when a write or the close failed.
+  bool close();
+  const std::string& name() const { return name_; }
+
+ private:
+  int unit_ = -1;
+  std::string name_;
+  bool failed_ = false;
+};
+
+// A field of the program: psi(index) or, for an auxiliary field, psi_x(index); `why`
+// says why no valid field stands behind it (empty when there is one).
+struct VqField {
+  bool aux = false;
+  int index = 0;
+  std::string why;
+  bool ok() const { return why.empty(); }
+  std::string text() const;
+};
+
+// One open cavity loop: the cavity and its two slots, impinging and entering field.
+struct VqOpenCavity {
+  int cav = 0;
+  int ix1 = 0;
+  int ix2 = 0;
+};
+
+// What one export writes with: the range and the arguments, the sizes counted before the
+// walk, and the walk's tables (1-based: element 0 unused).
+struct VqExport {
+  VqFile* out = nullptr;
+  int ib = 1, rs1 = 1, rs2 = 0;
+  double tilt_limit = 0.01;            // radians
+  int phase = 1;
+  std::string prefix = "  ";           // of plot lines
+  int indent = 4;
+  int nfield = 1, naux = 0, npin = 0, lsr = 0;
+  int nf = 1;                          // highest regular field handed out
+  std::vector<int> lrf;                // segment at which each regular field stands
+  std::vector<int> lxf;                // segment whose field each slot holds; 0: free
+  std::vector<VqOpenCavity> lnc;       // open cavities, [0] none; capacity fixed by the pre-scan
+  int inc = 0;                         // open cavities
+  int open_at_end = 0;                 // cavities the beam path left open
+
+  std::string ind() const;
+  // A plot line: the prefix in place of the first two blanks of the indentation.
+  std::string plot_line(std::string_view text) const;
+  VqField psi(int j) const;
+  VqField psi_x(int p) const;
+};
+
+// The beam path of segments rs1 to rs2; loops still open after the last one are closed.
+void write_beam_path(VqExport& x);
+
+// The three surface lines of `field` at the end of segment k on surface s, for letter a.
+void rt_surf(VqExport& x, const VqField& field, int k, int s, char a);
+
+// The label of surface s (32 characters) and as comments show it.
+std::string sflab(int s);
+std::string label(int s);
+
+}  // namespace lucetra::detail
