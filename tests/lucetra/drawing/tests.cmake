@@ -8,3 +8,4 @@ layout_test(lucetra_layout_page_test LIBS lucetra SOURCES drawing/layout_page_te
 layout_test(lucetra_beam_test LIBS lucetra SOURCES drawing/beam_test.cpp)
 layout_test(lucetra_stepwise_test LIBS lucetra SOURCES drawing/stepwise_test.cpp)
 layout_test(lucetra_beam_page_test LIBS lucetra SOURCES drawing/beam_page_test.cpp)
+layout_test(lucetra_data_page_test LIBS lucetra SOURCES drawing/data_page_test.cpp)
