@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/lucetra.hpp"
@@ -39,8 +40,7 @@ TEST(UserObjects, TheSequenceOfALayoutProgram) {
   auto child = test_support::run_layout_child("objects_sequence", [] {
     lucetra::lq_init({.pform = "LETTER_L", .units = "mm", .psout = "t"});
     programs_frame();
-    test_support::Reading reading;
-    reading.end();
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3 # a beam draws nothing while it is read"});
     for (int n = 0; n < 4; ++n) beam_placeholder();
     lucetra::lq_surf({.lw = 0.3});
     EXPECT_EQ(layout().nudo, 6);
