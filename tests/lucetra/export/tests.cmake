@@ -6,3 +6,4 @@ layout_test(export_vq_export_test LIBS lucetra SOURCES export/vq_export_test.cpp
 layout_test(export_vq_lines_test LIBS lucetra SOURCES export/vq_lines_test.cpp)
 layout_test(export_vq_surface_test LIBS lucetra SOURCES export/vq_surface_test.cpp)
 layout_test(export_vq_gfortran_test LIBS lucetra SOURCES export/vq_gfortran_test.cpp)
+layout_test(export_finesse_traced_test LIBS lucetra SOURCES export/finesse_traced_test.cpp)

@@ -1,0 +1,57 @@
+// The FINESSE file of a beam that the reader and the tracer produced, not hand-built stores:
+// a chain of two transmitting surfaces to a dump, and a splitter whose reflected branch is
+// traced after the transmitted one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lucetra/lucetra.hpp"
+#include "tests/lucetra/export/finesse_fixtures.hpp"
+
+namespace {
+
+using namespace finesse_fixtures;
+
+TEST(FinesseTraced, ChainReadAndTraced) {
+  run_layout_child("ft_chain", [] {
+    no_kat();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{
+        "b 0., 0., 1.e-3, p=2. # laser",
+        "c t, 100., 0., rd=10., t=1. # M1",
+        "c t, 200., 0., rd=10., r=0.01, t=0.99 # M2",
+        "c d, 300., 0., rd=10. # D3",
+    });
+    lucetra::lq_trace();
+    lucetra::finesse_c({.file = "chain"});
+    const std::vector<std::string> want = {
+        "s rs1 100.E-3 1. n0 n1f", "m sf1 0 1.E0 0 n1f n1b",          "s rs2 100.E-3 1. n1b n2f",
+        "m sf2 10.E-3 990.E-3 0 n2f n2b", "s rs3 100.E-3 1. n2b n3f", "m sf3 0 0 0 n3f dump"};
+    EXPECT_EQ(codes(walk_lines("chain.kat")), want);
+    EXPECT_EQ(code(file_lines("chain.kat")[3]), "l i1 2.E0 0 n0");
+    expect_valid_kat("chain.kat");
+  }, 0, "No path to FINESSE executable 'kat'!");
+}
+
+TEST(FinesseTraced, SplitterWithBothContinuations) {
+  run_layout_child("ft_splitter", [] {
+    no_kat();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{
+        "b 0., 0., 1.e-3 # laser",
+        "c s(r)t, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+        "c d, 200., 0., rd=10. # DT",
+        "c d, 100., 100., rd=10., ag=-90. # DR",
+    });
+    lucetra::lq_trace();
+    lucetra::finesse_c({.file = "split"});
+    const std::string text = read_file("split.kat");
+    EXPECT_NE(text.find("\nbs sf1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nm sf2 0 0 0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nm sf3 0 0 0 "), std::string::npos) << text;
+    expect_valid_kat("split.kat");
+  }, 0, "No path to FINESSE executable 'kat'!");
+}
+
+}  // namespace
