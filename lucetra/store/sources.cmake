@@ -8,4 +8,5 @@ target_sources(lucetra PRIVATE
   store/state.cpp
   store/stepwise_pages.cpp
   store/stores.cpp
+  store/queries.cpp
 )
