@@ -84,7 +84,11 @@ void settings_line_end(Reading& r) {
       case SettingsKey::lam: s.lambda_ = v.real * r.length_factor / r.mag; break;
       case SettingsKey::pri:
         if (v.text_read) s.output[0] = fixed_text(v.text, s.output[0].size());
-        if (rtrim(s.output[0]).empty()) s.iprsd = 0;
+        if (rtrim(s.output[0]).empty()) {
+          s.iprsd = 0;
+          s.ipctl = std::min(s.ipctl, s.iprsd);  // these never exceed the print level
+          s.ipind = std::min(s.ipind, s.iprsd);
+        }
         break;
       case SettingsKey::wri:
         if (v.text_read) s.output[1] = fixed_text(v.text, s.output[1].size());

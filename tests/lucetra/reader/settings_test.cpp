@@ -3,6 +3,7 @@
 // process.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "lucetra/detail/state.hpp"
 #include "lucetra/lucetra.hpp"
 #include "lucetra/reader/detail/bound_names.hpp"
+#include "qvplot/qvplot.hpp"
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_state.hpp"
 #include "tests/support/support.hpp"
@@ -209,6 +211,29 @@ TEST(SettingsLines, OrderClosingActionAndLineColour) {
     EXPECT_EQ(layout().sf(layout().ns).lc, 5);
     EXPECT_EQ(layout().sf(1).lc, 5);
   });
+}
+
+// With a layout frame, a coloured rgb defines its colour under the reading's
+// interior colour index; white fills nothing; nop switches the drawing off and
+// the reading still closes its graphics state.
+TEST(SettingsLines, InteriorColourAndDrawingOff) {
+  const auto child = run_layout_child("x_colour", [] {
+    lucetra::lq_init({.units = "mm", .psout = "t"});
+    lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});
+    lucetra::input_c(std::vector<std::string>{"x rgb=[1,0.8,0.8]", "d rt, 0., 0., rd=12.7 # M1", "+ t, dx=5.",
+                                              "x rgb=[1,1,1]", "d rt, 20., 0., rd=12.7 # M2", "+ t, dx=5.",
+                                              "x nop=0"});
+    std::array<double, 3> rgb{};
+    qvplot::get_color(rgb, layout().icc_);
+    EXPECT_DOUBLE_EQ(rgb[0], 1.0);
+    EXPECT_DOUBLE_EQ(rgb[1], 0.8);
+    EXPECT_DOUBLE_EQ(rgb[2], 0.8);
+    EXPECT_EQ(layout().nfrm, 0);
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.file("t.ps");
+  EXPECT_NE(ps.find("GR", ps.find("}/LQudo1 DO LQudo1 XO {GS")), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 TEST(SettingsLines, ArrayWithoutCloserIsFatal) {

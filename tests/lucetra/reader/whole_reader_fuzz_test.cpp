@@ -45,7 +45,7 @@ const std::vector<std::string> corpus = {
     "c rc, 0., 0., rd=1., dtu=0.25, mct=2, nic=5 # C1",
     "x uni=cm, lam=1e-4, n=0, tlc=[1e-3, 2e-3], rix=[1.5,]",
     "x pri='', wri='rs s2', acs=a, dsc=3, icc=2, rgb=[1,0.8,0.8]",
-    "x nop, uni='mm rad'",
+    "x nop=, uni='mm rad'",
     "p q=1.5, s=str, b=, h=5/2, w=3*2",
     "I mp % a=r, cc=2*cc",
     "i mp % t, 0.5 # M1 >",
