@@ -63,7 +63,9 @@ void bind_option(Reading& r, const std::string& key, std::string_view name, std:
 void apply_options(Reading& r) {
   const std::string option = reader_state().pinco;  // a copy: the bindings below leave it alone
   const std::string_view o(option);
-  const std::string& line = r.line.text;
+  // The line's parameters: a label part is a comment on p lines.
+  const std::string_view line =
+      std::string_view(r.line.text).substr(0, r.line.params_begin == ParsedLine::npos ? 0 : r.line.region_end);
   std::size_t line_cursor = r.line.type_pos + 1;
   const std::string prefix(r.prefix, 0, r.prefix_length);
   std::size_t at = 0;
@@ -83,11 +85,11 @@ void apply_options(Reading& r) {
       value = item.substr(eq + 1);
     } else {
       // Positional: the name of the line's next keyword parameter.
-      const std::size_t line_eq = line_cursor < line.size() ? line.find('=', line_cursor) : std::string::npos;
-      if (line_eq == std::string::npos) continue;  // the line has no further name: nothing to bind
-      name = std::string(trimmed(std::string_view(line).substr(line_cursor, line_eq - line_cursor)));
+      const std::size_t line_eq = line_cursor < line.size() ? line.find('=', line_cursor) : std::string_view::npos;
+      if (line_eq == std::string_view::npos) continue;  // the line has no further name: nothing to bind
+      name = std::string(trimmed(line.substr(line_cursor, line_eq - line_cursor)));
       const std::size_t line_comma = line.find(',', line_eq);
-      line_cursor = line_comma == std::string::npos ? line.size() : line_comma + 1;
+      line_cursor = line_comma == std::string_view::npos ? line.size() : line_comma + 1;
       value = item;
     }
     bind_option(r, prefix + name, name, value);

@@ -60,7 +60,7 @@ std::string action(int isf) { return trimmed(layout().sf(isf).ac); }
 // them again; positional option items take the names of the p line in turn.
 TEST(ParameterLines, BoundArrayWithOptionParts) {
   run_layout_child("p_bound_array", [] {
-    static const auto mirror = lines128({"p a=str, cc=0., rr=1.0", "c @a,  0.,  0.,  rd=25.4, c=cc, r=rr # Mirror"});
+    static const auto mirror = lines128({"p a=str, cc=0., rr=1.0 # x=1 is a comment", "c @a,  0.,  0.,  rd=25.4, c=cc, r=rr # Mirror"});
     lucetra::lq_init({.plot = 0, .units = "mm"});
     lucetra::bind_c("mirror", mirror);
     const auto step = [](const char* line) { lucetra::input_c(std::vector<std::string>{line}); };
@@ -100,6 +100,11 @@ TEST(ParameterLines, BoundArrayWithOptionParts) {
 
     step("i mirror % rr=2*rr");  // an option item re-binding a real is an expression
     EXPECT_EQ(real_of("mirror_rr")->real, 2.0);
+
+    step("i mirror % t, 0.5, 3., 9.");  // no name left for the fourth item: the comment has none
+    EXPECT_EQ(real_of("mirror_rr")->real, 3.0);
+    EXPECT_EQ(action_of("mirror_x"), "<none>");
+    EXPECT_EQ(layout().bound_a.ub(), 1);
   });
 }
 
@@ -135,6 +140,11 @@ TEST(ParameterLines, PrefixOfNestedFileIncludes) {
     ASSERT_NE(real_of("part.lqd_q"), nullptr);
     EXPECT_EQ(real_of("part.lqd_q")->real, 1.5);
     EXPECT_EQ(layout().bm(1).a, lucetra::complex(std::sqrt(1.5), 0.0));  // p=q read under the prefix
+    // A path with ".." names the same file: the same prefix, so "i" skips the p line
+    // and only the option part re-binds q.
+    EXPECT_EQ(lucetra::input_c(std::vector<std::string>{"i ./sub/../sub/dir/part.lqd % q=2.5"}), 2);
+    EXPECT_EQ(real_of("part.lqd_q")->real, 2.5);
+    EXPECT_EQ(layout().bm(2).a, lucetra::complex(std::sqrt(2.5), 0.0));
   });
 }
 
