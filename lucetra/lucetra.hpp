@@ -9,6 +9,7 @@
 #include "lucetra/reader/reader.hpp"         // input_f, input_c
 #include "lucetra/store/bindings.hpp"        // bind_a, bind_c, bind_r, bind_i
 #include "lucetra/store/frame_surfaces.hpp"  // dfos, set_fc
+#include "lucetra/store/queries.hpp"         // lq_lens, lq_cavity
 #include "lucetra/store/records.hpp"         // the layout records
 #include "lucetra/store/run.hpp"             // lq_init, lq_set, set_om, lq_reset, lq_exit, lq_msg, i2c
 #include "lucetra/store/stores.hpp"          // stores, allocators, lenses, cavities

@@ -7,8 +7,10 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/beam.hpp"
+#include "lucetra/reader/detail/bound_names.hpp"
 #include "lucetra/reader/detail/line_ends.hpp"
 #include "lucetra/reader/detail/reading.hpp"
+#include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/reader/detail/values.hpp"
 #include "lucetra/store/run.hpp"
@@ -17,33 +19,6 @@ namespace lucetra::detail {
 namespace {
 
 constexpr int tangential = 0, sagittal = 1;
-
-// Bound names of the binding tables, entries 1 up, trailing blanks insignificant.
-const bound_variable* find_bound(const BindingTable& table, std::string_view key) {
-  for (int i = 1; i <= table.ub(); ++i)
-    if (blank_equal(table.entries[static_cast<std::size_t>(i)].key, key)) return &table.entries[static_cast<std::size_t>(i)];
-  return nullptr;
-}
-
-class BoundNames final : public NameLookup, public ActionLookup {
- public:
-  explicit BoundNames(const StoreState& s) : s_(s) {}
-  std::optional<double> real(std::string_view key) const override {
-    if (const bound_variable* b = find_bound(s_.bound_r, key)) return b->real;
-    return std::nullopt;
-  }
-  std::optional<std::int32_t> integer(std::string_view key) const override {
-    if (const bound_variable* b = find_bound(s_.bound_i, key)) return b->integer;
-    return std::nullopt;
-  }
-  std::optional<std::string> action(std::string_view key) const override {
-    if (const bound_variable* b = find_bound(s_.bound_a, key)) return b->action;
-    return std::nullopt;
-  }
-
- private:
-  const StoreState& s_;
-};
 
 // ------------------------------------------------------------------ line opener
 
@@ -68,6 +43,7 @@ void add_component(Reading& r, LineType t) {
   ++s.noc;
   if (!s.cp.holds(s.noc)) s.cp = alloc_cp(s.cp);
   OpenComponent& c = r.open;
+  c.ended_by_line = false;
   c.type = static_cast<char>(t);
   c.n = 1;
   c.number = s.noc;
@@ -81,7 +57,15 @@ void add_surface(Reading& r, LineType t) {
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
   if (t != LineType::further) r.open.primary = s.ns;
+  // Focal lengths and the principal-plane reference hold through the component.
+  const double focal[2] = {r.surface.f[0], r.surface.f[1]};
+  const int pp = r.surface.pp;
   r.surface = open_surface_line(t, r.open.type, r.line_colour);
+  if (t == LineType::further) {
+    r.surface.f[0] = focal[0];
+    r.surface.f[1] = focal[1];
+    r.surface.pp = pp;
+  }
   surface& f = s.sf(s.ns);
   static const surface fresh{};
   f = fresh;  // copied, so the record's texts keep their storage
@@ -143,6 +127,11 @@ Opening open_line(Reading& r) {
       if (r.open.n > 1 && (r.open.type == 'd' || r.open.type == 'h')) {
         lq_msg(2, too_many_surfaces_message(r.location));
         return Opening::skip;
+      }
+      if (r.open.ended_by_line) {
+        // The literal transitions: the + line extends the component that the b, o or x line ended.
+        lq_msg(1, found_message("Surface line after a non-surface line extends the last component!", r.location));
+        r.open.ended_by_line = false;
       }
       ++r.open.n;
       add_surface(r, r.type);
@@ -236,7 +225,10 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
     case SurfaceKey::rd: l.rd = x * lf; break;
     case SurfaceKey::ag: l.ag = x * af; break;
     case SurfaceKey::c: l.c[tangential] = l.c[sagittal] = x / lf; break;
-    case SurfaceKey::m: l.m = v.integer + r.medium_offset; break;
+    case SurfaceKey::m:
+      l.m = v.integer + r.medium_offset;
+      l.m_given = true;
+      break;
     case SurfaceKey::r: set_reflectance(r, p, v, 'r'); break;
     case SurfaceKey::t: set_reflectance(r, p, v, 't'); break;
     case SurfaceKey::rc: l.c[tangential] = l.c[sagittal] = 1.0 / (x * lf); break;
@@ -452,7 +444,10 @@ LineOutcome read_line(Reading& r, std::string_view text) {
   }
   r.type = l.type;
   if (r.type == LineType::end) return LineOutcome::end_of_data;
-  if (completes_component(r.type)) close_component(r);
+  if (completes_component(r.type)) {
+    close_component(r);
+    r.open.ended_by_line = r.open.type != ' ' && !is_include_line(r.type);
+  }
   if (l.fault.reason == LineFault::incomplete) {
     lq_msg(2, line_fault_message(l, r.location));
     return LineOutcome::next;

@@ -9,10 +9,13 @@ target_sources(lucetra PRIVATE
   reader/detail/sources.cpp
   reader/input.cpp
   reader/line_flow.cpp
-  reader/line_ends_stub.cpp
+  reader/detail/free_format.cpp
+  reader/parameter_lines.cpp
+  reader/settings_lines.cpp
 )
 target_sources(lucetra PRIVATE
   reader/surface_geometry.cpp
   reader/surfaces.cpp
   reader/coco.cpp
+  reader/lenses.cpp
 )

@@ -116,8 +116,14 @@ void place_secondary(Reading& reading, surface& f, int isf, double& sag) {
     da = reduced_angle(l.ag + reading.oag - primary.ag);
     if (l.ag < 0.0) da -= 2.0 * std::numbers::pi;
   }
-  // The lens step of focal lengths comes here; it may change the curvatures, both sags,
-  // dy, da and the primary's apex.
+  if (l.f[0] != 0.0 || l.f[1] != 0.0) {
+    // The lens step: it may change the curvatures, both sags, dy, da and the primary's apex.
+    LensGeometry g{dx, dy, da, sag, edge};
+    lens_step(reading, primary, f, g);
+    dy = g.dy;
+    da = g.da;
+    sag = g.s2;
+  }
   const double thp = primary.ag;
   f.ag = thp + da;
   if (!joined) {

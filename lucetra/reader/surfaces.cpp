@@ -195,6 +195,7 @@ void complete_surface(Reading& reading, std::string_view label) {
   if (l.sc) f.lc = *l.sc;
   if (l.icc) c.icc = *l.icc;
   complete_geometry(reading, isf);
+  cavity_step(reading, isf);
 
   // Reflection and transmission.
   const CoefficientDefaults defaults{s.dpl_, s.dpr_, s.dpt_, s.ipart};

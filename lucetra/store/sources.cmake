@@ -7,4 +7,5 @@ target_sources(lucetra PRIVATE
   store/run_end.cpp
   store/state.cpp
   store/stores.cpp
+  store/queries.cpp
 )

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,6 +161,12 @@ class TestReading {
       l.x = l.y = l.dm = d::not_given;
       l.dx = 0.0;
     }
+    // Focal lengths only on d components, and none so short that no lens can be built.
+    const auto& s = d::store_state();
+    const double rd1 = s.sf.holds(c.primary) ? s.sf(c.primary).rd : 0.0;
+    const double reach = std::abs(dx) + (d::given(l.dm) ? std::abs(l.dm) : 0.0) + 2.0 * (std::abs(rd1) + std::abs(l.rd)) + 1.0;
+    for (double& f : l.f)
+      if (c.type != 'd' || (f > 0.0 && f < 10.0 * reach)) f = 0.0;
   }
 
   void set_reflectance(const lucetra::detail::ParsedParam& p, const lucetra::detail::ParamValue& v, char letter) {

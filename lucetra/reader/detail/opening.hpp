@@ -72,6 +72,7 @@ struct SurfaceLine {
   bool sets_medium = false;                  // m applies: component lines and h surfaces
   double ag = 0.0;                           // surface angle; not given on a + line
   int m = 1;                                 // body medium; 0 for h
+  bool m_given = false;                      // the line gave m
   double f[2] = {0.0, 0.0};                  // focal lengths: 0 = not given
   int pp = 0;                                // principal plane reference
   // Placement of a further surface (+ line).

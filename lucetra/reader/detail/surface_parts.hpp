@@ -39,6 +39,25 @@ std::optional<double> rim_meeting_height(const PlanePair& c1, const PlanePair& c
 // messages. The lens step of focal lengths is not part of it.
 void complete_geometry(Reading& reading, int isf);
 
+// ---------------------------------------------------------------- lenses and cavities
+
+// What the placement of a second surface hands to the lens step and takes back.
+struct LensGeometry {
+  double dx = 0.0;                     // apex distance from the primary (edge mode: dm)
+  double dy = 0.0, da = 0.0;           // lateral offset and angle against the primary
+  double s2 = 0.0;                     // sag of the second surface
+  bool edge = false;                   // edge mode: the thickness grows by the sags
+};
+
+// The lens step of a second surface with a focal length: curvatures solved,
+// the lens record written, the primary moved to a principal plane, the notes.
+// Changes dy, da and s2 in g, the primary's sag in the open component, both
+// surfaces' curvatures and the primary's apex.
+void lens_step(Reading& reading, surface& primary, surface& second, LensGeometry& g);
+
+// The cavity a surface declares by a "c" in its action string.
+void cavity_step(const Reading& reading, int isf);
+
 // ---------------------------------------------------------------- names
 
 struct SurfaceName {

@@ -1,4 +1,5 @@
-// Mutated component data through the whole reader, into the stores: each block
+// Mutated component data through the whole reader, into the stores (with includes
+// of fixture files, which stay whole): each block
 // is read by input_c in a child process of its own, which must end normally or
 // with a fatal message (status 3), never with a signal, a sanitizer report or a
 // hang. LAYOUT_FUZZ_SECONDS sets the length of the run (default a short one).
@@ -37,6 +38,29 @@ const std::vector<std::string> corpus = {
     "b x=2**3**2, y=-(1+2, w=1e-3, p=4, m=n*2",
     "b 0., 0., wt=1e-3",
     "e",
+    "d t, 0., 0., rd=12.7, f=100. # L1",
+    "+ t, dm=5.",
+    "+ t, dx=5., pp=2, ft=50.",
+    "d t, 0., 0., rd=5., ct=0.01, fs=-80. # L2",
+    "c rc, 0., 0., rd=1., dtu=0.25, mct=2, nic=5 # C1",
+    "x uni=cm, lam=1e-4, n=0, tlc=[1e-3, 2e-3], rix=[1.5,]",
+    "x pri='', wri='rs s2', acs=a, dsc=3, icc=2, rgb=[1,0.8,0.8]",
+    "x nop=, uni='mm rad'",
+    "p q=1.5, s=str, b=, h=5/2, w=3*2",
+    "I mp % a=r, cc=2*cc",
+    "i mp % t, 0.5 # M1 >",
+    "i mp, 1., 2., 45., 2. % a=t,",
+    "o 10., 0., 90.",
+    "o yo=2.",
+};
+
+// Includes of fixture files, never mutated, so that the driver opens no other file.
+const std::string data_dir = std::string(TEST_DATA_DIR) + "/reader/data/";
+const std::vector<std::string> file_includes = {
+    "i " + data_dir + "part.lqd",
+    "I " + data_dir + "part.lqd, 1., 2., 30. % q=2.5",
+    "i " + data_dir + "lens_pair.lqd, 0., 0., 0., 2.",
+    "i " + data_dir + "leaf.lqd, xo=5., mag=3.",
 };
 
 // Characters that mean something to the language, and a few that do not.
@@ -81,6 +105,10 @@ constexpr int short_run_blocks = 150;
   lucetra::bind_i("n", 3);
   lucetra::bind_a("a", "rt");
   lucetra::bind_c("mirror", mirror);
+  // A reusable description with parameters.
+  static std::vector<std::string> mp = {lucetra::fixed_text("p a=str, cc=0., rr=1.0", 128),
+                                        lucetra::fixed_text("c @a, 0., 0., rd=2., c=cc, r=rr # P", 128)};
+  lucetra::bind_c("mp", mp);
   lucetra::input_c(block);
   std::fflush(nullptr);
   std::_Exit(0);
@@ -100,8 +128,13 @@ TEST(WholeReaderFuzz, MutatedBlocksEndNormallyOrFatally) {
                      : blocks < short_run_blocks) {
     std::vector<std::string> block;
     // Most lines stay whole, so that a block reads on past its first fault.
-    for (int i = 0; i < block_lines; ++i)
+    for (int i = 0; i < block_lines; ++i) {
+      if (rng() % 10 == 0) {
+        block.push_back(file_includes[rng() % file_includes.size()]);
+        continue;
+      }
       block.push_back(rng() % 4 == 0 ? mutate(corpus[pick(rng)], rng) : corpus[pick(rng)]);
+    }
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
