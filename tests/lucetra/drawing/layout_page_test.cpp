@@ -36,7 +36,9 @@ std::vector<int> plate(const test_support::SurfaceFields& front, double thicknes
   b.x = front.x - thickness * std::cos(front.ag), b.y = front.y - thickness * std::sin(front.ag);
   b.ag = front.ag + pi;
   const int k = add_surface(b);
-  layout().sf(k).nm = "+" + layout().sf(f).nm.substr(1);
+  std::string name = layout().sf(f).nm;  // the back takes the front's name with "+" for its mark
+  name.replace(0, 1, "+");
+  layout().sf(k).nm = name;
   const int c1 = add_closing_surface(f, k, f);  // from the front's +h end to the back's first end
   const int c2 = add_closing_surface(k, f, f);  // from the back's +h end to the front's first end
   return {f, c2, k, c1};
