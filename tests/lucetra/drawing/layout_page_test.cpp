@@ -37,7 +37,7 @@ std::vector<int> plate(const test_support::SurfaceFields& front, double thicknes
   b.ag = front.ag + pi;
   const int k = add_surface(b);
   std::string name = layout().sf(f).nm;  // the back takes the front's name with "+" for its mark
-  name.replace(0, 1, "+");
+  if (!name.empty()) name[0] = '+';
   layout().sf(k).nm = name;
   const int c1 = add_closing_surface(f, k, f);  // from the front's +h end to the back's first end
   const int c2 = add_closing_surface(k, f, f);  // from the back's +h end to the front's first end
