@@ -1,10 +1,14 @@
 #include "lucetra/reader/detail/location.hpp"
 
 #include <charconv>
+#include <cstring>
 
 namespace lucetra::detail {
 
 std::string_view rtrim(std::string_view s) {
+  // Record texts end in long runs of blanks: eight at a time first.
+  static constexpr char eight_blanks[] = "        ";
+  while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, eight_blanks, 8) == 0) s.remove_suffix(8);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
