@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "lucetra/reader/detail/location.hpp"
@@ -76,6 +77,42 @@ struct IntegerArithmetic {
   }
 };
 
+// Powers of ten that a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A checked number text whose digits make an integer below 2**53 and whose
+// decimal exponent lies within +-22: one multiplication or division of two
+// exact doubles, so correctly rounded like std::from_chars. None otherwise.
+std::optional<double> exact_decimal(std::string_view s) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  std::uint64_t m = 0;
+  int exponent = 0;
+  std::size_t i = 0;
+  bool point = false;
+  for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      point = true;
+      continue;
+    }
+    m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    if (m >= limit) return std::nullopt;
+    if (point) --exponent;
+  }
+  if (i < s.size()) {
+    ++i;  // the exponent letter
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+    if (s.size() - i > 3) return std::nullopt;  // long exponents: the general conversion
+    int e = 0;
+    for (; i < s.size(); ++i) e = e * 10 + (s[i] - '0');
+    exponent += negative ? -e : e;
+  }
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  const double d = static_cast<double>(m);
+  return exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
+}
+
 // Free-format conversion of a real number text: digits with at most one
 // point, at least one digit, an optional exponent of e, E, d or D with an
 // optional sign and digits.
@@ -96,6 +133,7 @@ std::optional<double> convert_real(std::string_view s) {
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i == first || i != s.size()) return std::nullopt;
   }
+  if (const auto fast = exact_decimal(s)) return fast;
   double v = 0;
   std::from_chars_result res{};
   if (letter != std::string_view::npos && (s[letter] == 'd' || s[letter] == 'D')) {
