@@ -198,6 +198,48 @@ std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t 
   return r;
 }
 
+// A number text of plain_rval: digits with at most one point, at least one
+// digit, an exponent letter with an optional sign and one to three digits;
+// converted when exact_decimal holds it.
+bool quick_number(std::string_view s, double& value) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  std::uint64_t m = 0;
+  int exponent = 0, digits = 0;
+  bool point = false;
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    if (!is_digit(c)) break;
+    m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    if (m >= limit) return false;
+    ++digits;
+    if (point) --exponent;
+  }
+  if (digits == 0) return false;
+  if (i < s.size()) {
+    const char e = s[i++];
+    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return false;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size() || s.size() - i > 3) return false;
+    int x = 0;
+    for (; i < s.size(); ++i) {
+      if (!is_digit(s[i])) return false;
+      x = x * 10 + (s[i] - '0');
+    }
+    exponent += negative ? -x : x;
+  }
+  if (exponent < -22 || exponent > 22) return false;
+  const double d = static_cast<double>(m);
+  value = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
+  return true;
+}
+
 // The state of one expression or group being evaluated.
 template <class T>
 struct Level {
@@ -490,6 +532,27 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 }
 
 }  // namespace
+
+bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
+  const std::size_t n = text.size();
+  while (pos < n && is_blank(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < n && (text[pos] == '-' || text[pos] == '+')) {
+    negative = text[pos] == '-';
+    ++pos;
+    while (pos < n && is_blank(text[pos])) ++pos;
+  }
+  if (pos >= n || !RealArithmetic::begins_number(text[pos])) return false;
+  const std::size_t end = real_number_end(text, pos);
+  std::size_t after = end;
+  while (after < n && is_blank(text[after])) ++after;
+  if (after < n && !RealArithmetic::is_end(text[after])) return false;
+  double v = 0.0;
+  if (!quick_number(text.substr(pos, end - pos), v)) return false;
+  value = negative ? -v : v;
+  stop = after;
+  return true;
+}
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
   if (auto plain = plain_real(text, start)) return std::move(*plain);

@@ -162,7 +162,20 @@ TEST(Expression, NumbersConvertAsTheGeneralConversion) {
     const auto r = get_rval(t, ctx);
     ASSERT_EQ(r.conversion_status, 0) << t;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(want)) << t;
+    double quick = 0;
+    std::size_t stop = 0;
+    if (plain_rval(" -" + t + " ,", 0, quick, stop)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(-want)) << t;
+      EXPECT_EQ(stop, t.size() + 3) << t;
+    }
   }
+  // Texts the quick form leaves to the evaluator.
+  double v = 0;
+  std::size_t stop = 0;
+  for (const char* t : {"1.5*2", "(3)", "1.2.3", "1e400", "1ex5", "a", "- *2", "9007199254740993", "1e23"})
+    EXPECT_FALSE(plain_rval(t, 0, v, stop)) << t;
+  EXPECT_TRUE(plain_rval("12.5<90", 0, v, stop));
+  EXPECT_EQ(stop, 4u);
 }
 
 TEST(Expression, FaultsAndMessages) {
