@@ -81,7 +81,10 @@ void add_surface(Reading& r, LineType t) {
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
   if (t != LineType::further) r.open.primary = s.ns;
+  std::string ac = std::move(r.surface.ac);  // keeps its storage for the next action text
   r.surface = open_surface_line(t, r.open.type, r.line_colour);
+  ac.clear();
+  r.surface.ac = std::move(ac);
   surface& f = s.sf(s.ns);
   static const surface fresh{};
   f = fresh;  // copied, so the record's texts keep their storage
@@ -229,7 +232,7 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   const double x = v.real;
   switch (static_cast<SurfaceKey>(p.key)) {
     case SurfaceKey::ac:
-      if (v.text_read) l.ac = fixed_text(v.text, action_text_length);  // an illegal character keeps the earlier text
+      if (v.text_read) assign_fixed(l.ac, v.text, action_text_length);  // an illegal character keeps the earlier text
       break;
     case SurfaceKey::x: l.x = x * lf; break;
     case SurfaceKey::y: l.y = x * lf; break;

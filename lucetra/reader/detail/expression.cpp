@@ -572,7 +572,9 @@ bool check(std::string_view text) {
   std::size_t i = 0;
   // Most texts are one token: without a blank after the leading ones there is nothing to join.
   while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
-  if (text.find(' ', i) == std::string_view::npos) return true;
+  std::size_t b = i;  // texts are short: a plain loop beats the library search
+  while (b < n && text[b] != ' ') ++b;
+  if (b >= n) return true;
   while (true) {
     while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
     if (i >= n) return true;
