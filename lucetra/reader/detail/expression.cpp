@@ -198,48 +198,6 @@ std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t 
   return r;
 }
 
-// A number text of plain_rval: digits with at most one point, at least one
-// digit, an exponent letter with an optional sign and one to three digits;
-// converted when exact_decimal holds it.
-bool quick_number(std::string_view s, double& value) {
-  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-  std::uint64_t m = 0;
-  int exponent = 0, digits = 0;
-  bool point = false;
-  std::size_t i = 0;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '.') {
-      if (point) return false;
-      point = true;
-      continue;
-    }
-    if (!is_digit(c)) break;
-    m = m * 10 + static_cast<std::uint64_t>(c - '0');
-    if (m >= limit) return false;
-    ++digits;
-    if (point) --exponent;
-  }
-  if (digits == 0) return false;
-  if (i < s.size()) {
-    const char e = s[i++];
-    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return false;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i >= s.size() || s.size() - i > 3) return false;
-    int x = 0;
-    for (; i < s.size(); ++i) {
-      if (!is_digit(s[i])) return false;
-      x = x * 10 + (s[i] - '0');
-    }
-    exponent += negative ? -x : x;
-  }
-  if (exponent < -22 || exponent > 22) return false;
-  const double d = static_cast<double>(m);
-  value = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
-  return true;
-}
-
 // The state of one expression or group being evaluated.
 template <class T>
 struct Level {
@@ -534,23 +492,52 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 }  // namespace
 
 bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
+  // One pass over the number: what get_rval reads as a number and converts
+  // exactly; anything else goes to get_rval.
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  const char* const t = text.data();
   const std::size_t n = text.size();
-  while (pos < n && is_blank(text[pos])) ++pos;
+  while (pos < n && is_blank(t[pos])) ++pos;
   bool negative = false;
-  if (pos < n && (text[pos] == '-' || text[pos] == '+')) {
-    negative = text[pos] == '-';
+  if (pos < n && (t[pos] == '-' || t[pos] == '+')) {
+    negative = t[pos] == '-';
     ++pos;
-    while (pos < n && is_blank(text[pos])) ++pos;
+    while (pos < n && is_blank(t[pos])) ++pos;
   }
-  if (pos >= n || !RealArithmetic::begins_number(text[pos])) return false;
-  const std::size_t end = real_number_end(text, pos);
-  std::size_t after = end;
-  while (after < n && is_blank(text[after])) ++after;
-  if (after < n && !RealArithmetic::is_end(text[after])) return false;
-  double v = 0.0;
-  if (!quick_number(text.substr(pos, end - pos), v)) return false;
+  std::uint64_t m = 0;
+  int exponent = 0, digits = 0;
+  bool point = false;
+  for (; pos < n; ++pos) {
+    const char c = t[pos];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (is_digit(c)) {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (m >= limit) return false;
+      ++digits;
+      if (point) --exponent;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (pos < n && (t[pos] == 'e' || t[pos] == 'E' || t[pos] == 'd' || t[pos] == 'D')) {
+    ++pos;
+    bool minus = false;
+    if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
+    int x = 0, k = 0;
+    for (; pos < n && is_digit(t[pos]); ++pos, ++k) x = x * 10 + (t[pos] - '0');
+    if (k == 0 || k > 3) return false;
+    exponent += minus ? -x : x;
+  }
+  while (pos < n && is_blank(t[pos])) ++pos;
+  if (pos < n && !RealArithmetic::is_end(t[pos])) return false;
+  if (exponent < -22 || exponent > 22) return false;
+  const double d = static_cast<double>(m);
+  const double v = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
   value = negative ? -v : v;
-  stop = after;
+  stop = pos;
   return true;
 }
 
