@@ -38,7 +38,8 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
   surface& f = s.sf(s.ns);
-  f = surface{};
+  static const surface fresh{};
+  f = fresh;  // copied, so the record's texts keep their storage
   f.cp = s.sf(primary).cp;
   f.x = (ax + bx) / 2.0;
   f.y = (ay + by) / 2.0;
@@ -50,13 +51,13 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   f.vp = 0.0;
   f.xo = {f.x, f.x + f.rd * f.sinag, f.x - f.rd * f.sinag};
   f.yo = {f.y, f.y - f.rd * f.cosag, f.y + f.rd * f.cosag};
-  f.ac = fixed_text(closing_action(reading.closing_action, s.csre, s.cstr), surface::ac_len);
+  assign_fixed(f.ac, closing_action(reading.closing_action, s.csre, s.cstr), surface::ac_len);
   f.ra = complex(std::sqrt(std::max(s.csre, 0.0)), 0.0);
   f.ta = complex(std::sqrt(std::max(s.cstr, 0.0)), 0.0);
   f.lc = reading.line_colour;
   f.nm = s.sf(primary).nm;  // the primary's name with "-" for its marker
   if (!f.nm.empty()) f.nm[0] = '-';
-  f.fl = blanks(surface::fl_len);
+  assign_fixed(f.fl, {}, surface::fl_len);
   set_fc(s.ns, s.ns);
   return s.ns;
 }

@@ -60,7 +60,10 @@ void add_surface(Reading& r, LineType t) {
   // Focal lengths and the principal-plane reference hold through the component.
   const double focal[2] = {r.surface.f[0], r.surface.f[1]};
   const int pp = r.surface.pp;
+  std::string ac = std::move(r.surface.ac);  // keeps its storage for the next action text
   r.surface = open_surface_line(t, r.open.type, r.line_colour);
+  ac.clear();
+  r.surface.ac = std::move(ac);
   if (t == LineType::further) {
     r.surface.f[0] = focal[0];
     r.surface.f[1] = focal[1];
@@ -218,7 +221,7 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   const double x = v.real;
   switch (static_cast<SurfaceKey>(p.key)) {
     case SurfaceKey::ac:
-      if (v.text_read) l.ac = fixed_text(v.text, action_text_length);  // an illegal character keeps the earlier text
+      if (v.text_read) assign_fixed(l.ac, v.text, action_text_length);  // an illegal character keeps the earlier text
       break;
     case SurfaceKey::x: l.x = x * lf; break;
     case SurfaceKey::y: l.y = x * lf; break;

@@ -31,10 +31,17 @@ bool holds_phase(const complex& pair) { return pair.imag() != not_given; }
 
 SurfaceName surface_name(std::string_view label) {
   SurfaceName out;
-  out.nm = blanks(surface::nm_len);
-  out.lp = blanks(surface::lp_len);
-  if (label.empty()) return out;
-  out.nm[0] = label[0];
+  surface_name(label, out);
+  return out;
+}
+
+void surface_name(std::string_view label, SurfaceName& out) {
+  out.lp_too_long = out.data_output = out.data_output_all = false;
+  assign_fixed(out.lp, {}, surface::lp_len);
+  if (label.empty()) {
+    assign_fixed(out.nm, {}, surface::nm_len);
+    return;
+  }
   std::string_view text = label.size() > 1 ? label.substr(1) : std::string_view{};
   if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
   const std::size_t at = text.find('@');
@@ -45,17 +52,16 @@ SurfaceName surface_name(std::string_view label) {
   out.data_output = removed.find('>') != std::string_view::npos;
   out.data_output_all = removed.find(">>") != std::string_view::npos;
   name = name.substr(0, std::min(end, label_text_length));
-  std::string nm(1, label[0]);
-  nm += ' ';
-  nm += name;
-  out.nm = fixed_text(nm, surface::nm_len);
+  name = name.substr(0, std::min(name.size(), surface::nm_len - 2));
+  out.nm.assign(surface::nm_len, ' ');
+  out.nm[0] = label[0];
+  std::copy(name.begin(), name.end(), out.nm.begin() + 2);
   if (at != std::string_view::npos) {
     std::string_view lp = rtrim(text.substr(at + 1));
     while (!lp.empty() && lp.front() == ' ') lp.remove_prefix(1);
     out.lp_too_long = lp.size() > surface::lp_len;
-    out.lp = fixed_text(lp, surface::lp_len);
+    assign_fixed(out.lp, lp, surface::lp_len);
   }
-  return out;
 }
 
 PlainCoefficients powers(double r, double t, std::string_view action, const CoefficientDefaults& d) {
@@ -177,13 +183,15 @@ void complete_surface(Reading& reading, std::string_view label) {
     lq_msg(2, found_message("Specification of action string 'ac' missing!", reading.location));
     action = "a";
   }
-  f.ac = fixed_text(action, surface::ac_len);
+  assign_fixed(f.ac, action, surface::ac_len);
+  action = rtrim(action.substr(0, std::min(action.size(), surface::ac_len)));  // f.ac without trailing blanks
   f.k = 1;
   f.kbeg = 1;
   f.nrep = 0;
   f.prot = 0;
 
-  const SurfaceName name = surface_name(label);
+  static SurfaceName name;  // reused: its texts keep their storage from line to line
+  surface_name(label, name);
   f.nm = name.nm;
   f.lp = name.lp;
   if (name.data_output) f.dout = 1;
@@ -203,12 +211,12 @@ void complete_surface(Reading& reading, std::string_view label) {
   const int highest = reading.gratings.highest_index;
   if (given(l.gf)) reading.grating_frequency = l.gf;
   if (highest >= 1) {
-    sum_exceeded = powers(l.r, l.t, rtrim(f.ac), defaults).sum_exceeded;
+    sum_exceeded = powers(l.r, l.t, action, defaults).sum_exceeded;
     f.ta = complex(s.ngd + 2, 0.0);
     f.igr = s.ngd + 1;
     if (complete_gratings(reading.gratings, s.ngd, reading.grating_frequency, s.ipart)) sum_exceeded = true;
   } else {
-    const PlainCoefficients k = plain_coefficients(l.r, l.t, l.phase_r, l.phase_t, rtrim(f.ac), defaults);
+    const PlainCoefficients k = plain_coefficients(l.r, l.t, l.phase_r, l.phase_t, action, defaults);
     f.ra = k.ra;
     f.ta = k.ta;
     sum_exceeded = k.sum_exceeded;

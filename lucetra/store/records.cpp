@@ -11,6 +11,11 @@ std::string fixed_text(std::string_view s, std::size_t n) {
   return t;
 }
 
+void assign_fixed(std::string& out, std::string_view s, std::size_t n) {
+  out.assign(s.substr(0, std::min(s.size(), n)));
+  out.resize(n, ' ');
+}
+
 bool blank_equal(std::string_view a, std::string_view b) {
   return qvutil::trim_right(a) == qvutil::trim_right(b);
 }

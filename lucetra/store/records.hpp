@@ -39,6 +39,8 @@ inline constexpr double huge = std::numeric_limits<double>::max();
 std::string blanks(std::size_t n);
 // `s` cut or blank-padded to `n` characters.
 std::string fixed_text(std::string_view s, std::size_t n);
+// The same into `out`, reusing its storage (`s` must not lie in `out`).
+void assign_fixed(std::string& out, std::string_view s, std::size_t n);
 // Texts compared as if the shorter one were continued with blanks.
 bool blank_equal(std::string_view a, std::string_view b);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "lucetra/reader/detail/location.hpp"
@@ -76,6 +77,42 @@ struct IntegerArithmetic {
   }
 };
 
+// Powers of ten that a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A checked number text whose digits make an integer below 2**53 and whose
+// decimal exponent lies within +-22: one multiplication or division of two
+// exact doubles, so correctly rounded like std::from_chars. None otherwise.
+std::optional<double> exact_decimal(std::string_view s) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  std::uint64_t m = 0;
+  int exponent = 0;
+  std::size_t i = 0;
+  bool point = false;
+  for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      point = true;
+      continue;
+    }
+    m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    if (m >= limit) return std::nullopt;
+    if (point) --exponent;
+  }
+  if (i < s.size()) {
+    ++i;  // the exponent letter
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+    if (s.size() - i > 3) return std::nullopt;  // long exponents: the general conversion
+    int e = 0;
+    for (; i < s.size(); ++i) e = e * 10 + (s[i] - '0');
+    exponent += negative ? -e : e;
+  }
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  const double d = static_cast<double>(m);
+  return exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
+}
+
 // Free-format conversion of a real number text: digits with at most one
 // point, at least one digit, an optional exponent of e, E, d or D with an
 // optional sign and digits.
@@ -96,6 +133,7 @@ std::optional<double> convert_real(std::string_view s) {
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i == first || i != s.size()) return std::nullopt;
   }
+  if (const auto fast = exact_decimal(s)) return fast;
   double v = 0;
   std::from_chars_result res{};
   if (letter != std::string_view::npos && (s[letter] == 'd' || s[letter] == 'D')) {
@@ -453,6 +491,56 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
+  // One pass over the number: what get_rval reads as a number and converts
+  // exactly; anything else goes to get_rval.
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  const char* const t = text.data();
+  const std::size_t n = text.size();
+  while (pos < n && is_blank(t[pos])) ++pos;
+  bool negative = false;
+  if (pos < n && (t[pos] == '-' || t[pos] == '+')) {
+    negative = t[pos] == '-';
+    ++pos;
+    while (pos < n && is_blank(t[pos])) ++pos;
+  }
+  std::uint64_t m = 0;
+  int exponent = 0, digits = 0;
+  bool point = false;
+  for (; pos < n; ++pos) {
+    const char c = t[pos];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (is_digit(c)) {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (m >= limit) return false;
+      ++digits;
+      if (point) --exponent;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (pos < n && (t[pos] == 'e' || t[pos] == 'E' || t[pos] == 'd' || t[pos] == 'D')) {
+    ++pos;
+    bool minus = false;
+    if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
+    int x = 0, k = 0;
+    for (; pos < n && is_digit(t[pos]); ++pos, ++k) x = x * 10 + (t[pos] - '0');
+    if (k == 0 || k > 3) return false;
+    exponent += minus ? -x : x;
+  }
+  while (pos < n && is_blank(t[pos])) ++pos;
+  if (pos < n && !RealArithmetic::is_end(t[pos])) return false;
+  if (exponent < -22 || exponent > 22) return false;
+  const double d = static_cast<double>(m);
+  const double v = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
+  value = negative ? -v : v;
+  stop = pos;
+  return true;
+}
+
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
   if (auto plain = plain_real(text, start)) return std::move(*plain);
   return Evaluator<RealArithmetic>(text, ctx).run(start);
@@ -471,7 +559,9 @@ bool check(std::string_view text) {
   std::size_t i = 0;
   // Most texts are one token: without a blank after the leading ones there is nothing to join.
   while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
-  if (text.find(' ', i) == std::string_view::npos) return true;
+  std::size_t b = i;  // texts are short: a plain loop beats the library search
+  while (b < n && text[b] != ' ') ++b;
+  if (b >= n) return true;
   while (true) {
     while (i < n && (text[i] == '(' || text[i] == '[' || is_blank(text[i]))) ++i;
     if (i >= n) return true;

@@ -68,6 +68,11 @@ struct Evaluation {
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx,
                             std::size_t start = 0);
 
+// The quick form of get_rval for the common value: one number, optionally
+// signed, that converts exactly. True with its value and stop; false when
+// get_rval must evaluate the text (which then gives the same result or fault).
+bool plain_rval(std::string_view text, std::size_t start, double& value, std::size_t& stop);
+
 // Evaluates the integer expression of text from position start; it ends at ","
 // "#", an unmatched ")" or the end. Arithmetic wraps to 32 bits; 0 to a
 // negative power is refused like a zero divisor.

@@ -1,10 +1,15 @@
 #include "lucetra/reader/detail/location.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace lucetra::detail {
 
 std::string_view rtrim(std::string_view s) {
+  // Record texts end in long runs of blanks: eight at a time first.
+  static constexpr char eight_blanks[] = "        ";
+  while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, eight_blanks, 8) == 0) s.remove_suffix(8);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
@@ -38,13 +43,18 @@ std::string location_text(SourceKind kind, long long n, std::string_view descrip
 }
 
 void location_text(SourceKind kind, long long n, std::string_view description, std::string& s) {
-  s.assign(kind == SourceKind::file ? " on line " : " at index ");
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, n);
-  s.append(buf, res.ptr);
-  s += description;
-  if (!description.ends_with('.')) s += '.';
-  s.resize(location_length, ' ');
+  // Built in a buffer and copied once: it is made for every line.
+  char buf[location_length + 1];
+  std::memset(buf, ' ', sizeof buf);
+  const std::string_view head = kind == SourceKind::file ? " on line " : " at index ";
+  std::memcpy(buf, head.data(), head.size());
+  char* at = std::to_chars(buf + head.size(), buf + 32, n).ptr;
+  const std::size_t room = static_cast<std::size_t>(buf + location_length - at);
+  const std::size_t d = std::min(description.size(), room);
+  std::memcpy(at, description.data(), d);
+  at += d;
+  if (!description.ends_with('.') && at < buf + location_length) *at = '.';
+  s.assign(buf, location_length);
 }
 
 std::string_view trimmed_location(std::string_view location) {

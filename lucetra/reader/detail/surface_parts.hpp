@@ -71,6 +71,8 @@ struct SurfaceName {
 // Name, label position and data-output marks from a line's label part (from
 // its first "#" on; empty or blank without one).
 SurfaceName surface_name(std::string_view label);
+// The same into out, reusing its storage.
+void surface_name(std::string_view label, SurfaceName& out);
 
 // ---------------------------------------------------------------- coefficients
 

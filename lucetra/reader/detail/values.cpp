@@ -14,6 +14,11 @@ constexpr bool is_component_line(LineType t) {
 // Evaluates a real expression into v; false on a fault.
 bool real_value(std::string_view text, const ExpressionContext& ctx, std::size_t start, ParamValue& v,
                 double& out, std::size_t* stop = nullptr) {
+  std::size_t plain_stop = 0;
+  if (plain_rval(text, start, out, plain_stop)) {
+    if (stop) *stop = plain_stop;
+    return true;
+  }
   const auto r = get_rval(text, ctx, start);
   if (!r.ok()) {
     v.fault = ValueFault::expression;

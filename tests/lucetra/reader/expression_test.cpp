@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lucetra/reader/detail/location.hpp"
 
@@ -126,6 +130,52 @@ TEST(Expression, ConversionStatus) {
   EXPECT_GT(get_rval("1e400", ctx).conversion_status, 0);
   EXPECT_GT(get_ival("99999999999", ctx).conversion_status, 0);
   EXPECT_EQ(get_ival("2147483647", ctx).conversion_status, 0);
+}
+
+// Numbers take the quick conversion where it is exact and the general one
+// elsewhere; both must give the bits the general conversion gives.
+TEST(Expression, NumbersConvertAsTheGeneralConversion) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  std::vector<std::string> texts = {"0", "0.", ".5", "1.e-3", "12.7", "0.99", "2.5e22", "2.5e23", "1e-22",
+                                    "1e-23", "9007199254740991", "9007199254740993", "123456789012345678901",
+                                    "0.000000000000000000000000001", "4.9e-324", "1.7976931348623157e308",
+                                    "3.14159265358979323846", "1e0005", "7d2", "7D-2", "0.1e+1"};
+  std::uint64_t x = 88172645463325252ULL;  // xorshift: many short decimals with every exponent near the edge
+  for (int i = 0; i < 2000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const std::string digits = std::to_string(x % 100000000);
+    const std::size_t point = x % digits.size();
+    std::string t = digits.substr(0, point);
+    t += '.';
+    t += digits.substr(point);
+    t += 'e';
+    t += std::to_string(static_cast<int>((x >> 40) % 61) - 30);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    std::string e = t;
+    for (char& c : e)
+      if (c == 'd' || c == 'D') c = 'e';
+    double want = 0;
+    std::from_chars(e.data(), e.data() + e.size(), want);
+    const auto r = get_rval(t, ctx);
+    ASSERT_EQ(r.conversion_status, 0) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(want)) << t;
+    double quick = 0;
+    std::size_t stop = 0;
+    if (plain_rval(" -" + t + " ,", 0, quick, stop)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(-want)) << t;
+      EXPECT_EQ(stop, t.size() + 3) << t;
+    }
+  }
+  // Texts the quick form leaves to the evaluator.
+  double v = 0;
+  std::size_t stop = 0;
+  for (const char* t : {"1.5*2", "(3)", "1.2.3", "1e400", "1ex5", "a", "- *2", "9007199254740993", "1e23"})
+    EXPECT_FALSE(plain_rval(t, 0, v, stop)) << t;
+  EXPECT_TRUE(plain_rval("12.5<90", 0, v, stop));
+  EXPECT_EQ(stop, 4u);
 }
 
 TEST(Expression, FaultsAndMessages) {
