@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TOOLS := cmake:/usr/bin/cmake g++:/usr/bin/g++ libgtest-dev:/usr/include/gtest/gtest.h libgmock-dev:/usr/include/gmock/gmock.h \
          libbenchmark-dev:/usr/include/benchmark/benchmark.h ghostscript:/usr/bin/gs
 
-.PHONY: all build test bench asan tools clean
+.PHONY: all build test bench asan tools clean run
 
 all: build
 
@@ -28,6 +28,16 @@ tools:
 	    echo "Missing packages:$$missing (install them with apt-get as root)"; exit 1; \
 	  fi; \
 	fi
+
+# Builds a layout program and runs it in $(BUILD)/run/<program>/, standard input from /dev/null.
+PROG ?= tov6_zuzire
+PROGRAMS := tov6_zuzire tov6_vundo tov6_nobs
+run:
+	@case " $(PROGRAMS) " in *" $(PROG) "*) ;; *) echo "PROG must be one of: $(PROGRAMS)"; exit 1;; esac
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROG)
+	mkdir -p $(BUILD)/run/$(PROG)
+	cd $(BUILD)/run/$(PROG) && ../../programs/$(PROG) < /dev/null
 
 test: tools build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
