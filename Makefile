@@ -51,6 +51,7 @@ bench: tools
 	$(BUILD)/bench/contour_bench
 	$(BUILD)/bench/trace_bench
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/program_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DOPTICAL_LAYOUT_ASAN=ON
