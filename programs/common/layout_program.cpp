@@ -1,6 +1,7 @@
 #include "common/layout_program.hpp"
 
-#include <algorithm>
+#include <span>
+#include <vector>
 
 #include "lucetra/lucetra.hpp"
 #include "qvplot/colours.hpp"

@@ -2,6 +2,7 @@
 // lines and hands them, with the name of its evaluated-data file, to run_layout.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
