@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TOOLS := cmake:/usr/bin/cmake g++:/usr/bin/g++ libgtest-dev:/usr/include/gtest/gtest.h libgmock-dev:/usr/include/gmock/gmock.h \
          libbenchmark-dev:/usr/include/benchmark/benchmark.h ghostscript:/usr/bin/gs gfortran:/usr/bin/gfortran
 
-.PHONY: all build test bench asan tools clean
+.PHONY: all build test bench asan tools clean run
 
 all: build
 
@@ -29,6 +29,16 @@ tools:
 	  fi; \
 	fi
 
+# Builds a layout program and runs it in $(BUILD)/run/<program>/, standard input from /dev/null.
+PROG ?= tov6_zuzire
+PROGRAMS := tov6_zuzire tov6_vundo tov6_nobs
+run:
+	@case " $(PROGRAMS) " in *" $(PROG) "*) ;; *) echo "PROG must be one of: $(PROGRAMS)"; exit 1;; esac
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROG)
+	mkdir -p $(BUILD)/run/$(PROG)
+	cd $(BUILD)/run/$(PROG) && ../../programs/$(PROG) < /dev/null
+
 test: tools build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -41,6 +51,7 @@ bench: tools
 	$(BUILD)/bench/contour_bench
 	$(BUILD)/bench/trace_bench
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/program_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DOPTICAL_LAYOUT_ASAN=ON

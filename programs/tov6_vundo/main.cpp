@@ -1,0 +1,56 @@
+// Layout program tov6_vundo: the tov6 table with the as-built OMC and every mirror made from mir.
+#include <array>
+#include <string>
+
+#include "common/layout_program.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace {
+
+// Static storage: bind_c refers to mir and tt until lq_exit.
+std::array<std::string, 100> lqd;
+std::array<programs::Line, 3> mir;
+std::array<programs::Line, 8> tt;
+
+void set_table_lines() {
+  using programs::set_line;
+  for (auto& l : lqd) l.assign(programs::line_length, ' ');
+  set_line(lqd, 1, "b -2815.,  304.8,  2.1, 3.27, 0.                       # Input beam");
+  set_line(lqd, 2, "i table.lqd, 0.0,0.0,0.0 # Table");
+  set_line(lqd, 3, "i  tt, 625.0, 502.0,  5.52   # TipTilt_1 >>>@cc40,100");
+  set_line(lqd, 4, "i  tt,-757.0, 313.0, -176.63 # TipTilt_2 >>>@cc0,-100");
+  set_line(lqd, 5, "i  tt,-120.9, 301.0,  32.0   # TipTilt_3 >>>@cc60,-90");
+  set_line(lqd, 6, "i mirror, 725.0, 508.0, 46.6   % a=r   # M4 >>@cc35,25");
+  set_line(lqd, 7, "i mirror, 725.0, 364.0, -45.0  % a=r # M5 >>@cc25,-25");
+  set_line(lqd, 8, "i mirror, 500.0, 364.0, -136.0 % a=str   # M6 >>@cc-25,-25");
+  set_line(lqd, 9, "i mirror, 350.0, 364.0, -135.0 % a=r    # M7 >>@cc-30,-25");
+  set_line(lqd, 10, "i dcpd.lqd, 350.0, 589.0, 90.0 % d    # AS-C >>@cc0,35");
+  set_line(lqd, 11, "i Quarn-AsBuilt_Lineform_XY.lqd, -401.4,  -5.0,-25.0");
+  set_line(lqd, 13, "i mirror, -350.0, 170.0,  163.4,  % a=r # M9 >>@cc-50,10");
+  set_line(lqd, 14, "i mirror,  150.0, 212.0,  -39.1,  % a=r   # M10 >>@cc-60,-25");
+  set_line(lqd, 15, "i mirror,   90.1, 700.0,  48.5,  % a=srt   # M11 >>@cc55,25");
+  set_line(lqd, 16, "i omc_refl_qpd_sled.lqd, 25.0, 725.4, 180.0 # REFL_QPD >>@");
+  set_line(lqd, 17, "i as_qpd_sled.lqd, 400., 150.0,  0.0 # AS_QPD >>@");
+  set_line(lqd, 18, "i mirror,  300.0, 295.0, 44.6, % a=r # M12 >>@cc-45,-45");
+  set_line(lqd, 19, "i mirror,  300.0, 124.6, -135.0 % a=r # M13 >>@cc-10,-40");
+  set_line(lqd, 20, "i mirror,  -620, -400., -136.5,   % a=r # M14 >>@cc-50,-25");
+  set_line(lqd, 21, "i mirror,  650,-410, -12.3,  % a=r # M8 >>@cc-25,-25");
+  set_line(lqd, 93, "i septumports.lqd, 0.0, 0.0, 0.0 %");
+  set_line(lqd, 94, "i viewports.lqd, 0.0,    0.0,  0.0 %");
+  set_line(lqd, 95, "i beam_dump.lqd, -900., 280.0, 185.0   %     # Dump_2 >>@cc0,60");
+  set_line(lqd, 96, "i beam_dump.lqd, 350, -220.0, -45.0   %     # Dump_1 >>@cc0,-70");
+  set_line(lqd, 97, "i beam_diverter.lqd, 100.0, 950.0, 90.0 % # BDiv_2 >>@cc50,60");
+  set_line(lqd, 98, "i beam_diverter.lqd, 535.0, 650.0, -90.0 % # BDiv_1 >>@cc30,70");
+  set_line(lqd, 99, "i fast_shutter.lqd, 250.0, 450.0, 180.0 % # FastShut >>>@cc0,100");
+  programs::set_mirror_lines(mir);
+  programs::set_tiptilt_lines(tt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvutil::set_command_line(argc, argv);
+  set_table_lines();
+  programs::run_layout({lqd, mir, tt}, "tov6_center_vundo.txt");
+  return 0;
+}
