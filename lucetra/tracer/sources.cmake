@@ -4,6 +4,7 @@ target_sources(lucetra PRIVATE
   tracer/action_language.cpp
   tracer/beam_optics.cpp
   tracer/data_lines.cpp
+  tracer/interference.cpp
   tracer/print_formats.cpp
   tracer/propagation.cpp
   tracer/surface_records.cpp
