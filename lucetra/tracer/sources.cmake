@@ -9,6 +9,7 @@ target_sources(lucetra PRIVATE
   tracer/propagation.cpp
   tracer/surface_records.cpp
   tracer/surface_search.cpp
+  tracer/thermal_lens.cpp
   tracer/trace_driver.cpp
   tracer/tracer.cpp
 )
