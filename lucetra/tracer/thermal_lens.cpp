@@ -155,7 +155,10 @@ void thermal_prepass(trace_state& t, int ib) {
   const int pending_top = s.in.exists() ? s.in.ubound() : -1;
   for (int i = 0; i <= pending_top; ++i) pending.push_back(s.in(i));
 
-  const int ir = s.ir, icav = s.icav, inc = s.inc, npin = s.npin, ipend = t.ipend, iprt = ts.iprt, mode = t.mode;
+  // The whole trace state (the pending-interference index, the output mode and the
+  // current action among it) goes back to what the real trace must start from.
+  const trace_state before = t;
+  const int ir = s.ir, icav = s.icav, inc = s.inc, npin = s.npin, iprt = ts.iprt;
   const int pcad = s.pcad_;
   const std::string prt = s.prt_;
   ts.iprt = 0, t.mode = 0, s.pcad_ = 0, s.prt_ = "   ";
@@ -165,7 +168,8 @@ void thermal_prepass(trace_state& t, int ib) {
   s.ir = ir;
   for (int c = icav + 1; c <= s.icav; ++c)
     if (s.ca.holds(c)) s.ca(c).inc = 0;
-  s.icav = icav, s.inc = inc, s.npin = npin, t.ipend = ipend, ts.iprt = iprt, t.mode = mode;
+  s.icav = icav, s.inc = inc, s.npin = npin, ts.iprt = iprt;
+  t = before;
   s.pcad_ = pcad, s.prt_ = prt;
   ts.ib_ = ib;
 

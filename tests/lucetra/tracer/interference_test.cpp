@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <complex>
 #include <numbers>
 #include <regex>
@@ -154,6 +155,42 @@ TEST(Interference, WithoutPrintingTheAmplitudesAreStillAdded) {
   }
   EXPECT_NEAR(power[0], power[1], 1e-12);
   EXPECT_GT(power[0], 0.1);
+}
+
+TEST(Interference, ThermalPrePassLeavesTheRecordsToTheRealTrace) {
+  // The pre-pass meets and closes the record itself; the real trace finds the records
+  // as they were before it and interferes once.
+  auto child = test_support::run_layout_child("interference_prepass", [] {
+    michelson();
+    layout().tlt_ = 1;
+    lucetra::lq_trace();
+    layout().tlt_ = 0;
+    const int d = dump_segment();
+    require(d > 0, "the joint beam reaches the dump");
+    const Arms a;
+    const cplx a1 = std::sqrt(2.0) * a.rs * a.r1 * a.ts, a2 = std::sqrt(2.0) * a.ts * a.r2 * a.rs;
+    require(std::abs(layout().rs(d).a - (a1 + a2)) < 1e-9, "the sum of both amplitudes");
+    require(layout().npin == 0, "closed");
+  });
+  const std::string out = child.out();
+  const std::size_t first = out.find("*** Interference");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("*** Interference", first + 1), std::string::npos) << out;
+}
+
+TEST(Interference, RecordLeftOpenByThePrePassIsNotMetByTheRealTrace) {
+  auto child = test_support::run_layout_child("interference_prepass_open", [] {
+    Arms a;
+    a.splitter = "i(t)";
+    michelson(a);
+    layout().tlt_ = 1;
+    lucetra::lq_trace();
+    layout().tlt_ = 0;
+    const auto& s = layout();
+    require(s.npin == 1 && s.in(1).isf == 1 && s.in(1).irs == std::array<int, 2>{1, 0}, "one record waits");
+    for (int i = 2; i <= s.mnin; ++i) require(s.in(i).isf == 0, "no other record open");
+  });
+  EXPECT_EQ(child.out().find("*** Interference"), std::string::npos) << child.out();
 }
 
 // A flat mirror at the origin facing +x, a first segment arriving on it and a second

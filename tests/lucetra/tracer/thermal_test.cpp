@@ -76,8 +76,9 @@ struct BlockRun {
   std::string out;
 };
 
-BlockRun run_block(int tlt, bool mirror_behind = false) {
-  auto child = test_support::run_layout_child("thermal_block", [tlt, mirror_behind] {
+// Each test names its own runs: tests run in parallel, each child in its own folder.
+BlockRun run_block(const std::string& name, int tlt, bool mirror_behind = false) {
+  auto child = test_support::run_layout_child(name + "_" + std::to_string(tlt), [tlt, mirror_behind] {
     block(mirror_behind, "tt");
     layout().tlt_ = tlt;
     lucetra::lq_trace();
@@ -100,7 +101,7 @@ std::string line_of(const std::string& out, const std::string& start) {
 }
 
 TEST(ThermalLens, PrePassIsSilentAndTheRealTraceReadsTheLensBack) {
-  const BlockRun off = run_block(0), on = run_block(1);
+  const BlockRun off = run_block("thermal_silent", 0), on = run_block("thermal_silent", 1);
   EXPECT_EQ(on.titles, 1) << on.out;
   ASSERT_EQ(on.rows.size(), off.rows.size()) << on.out;
   ASSERT_GE(on.rows.size(), 3u) << on.out;
@@ -123,7 +124,7 @@ TEST(ThermalLens, PrePassIsSilentAndTheRealTraceReadsTheLensBack) {
 }
 
 TEST(ThermalLens, AtTwoTheLensBendsTheEndCurvature) {
-  const BlockRun one = run_block(1), two = run_block(2);
+  const BlockRun one = run_block("thermal_applied", 1), two = run_block("thermal_applied", 2);
   EXPECT_EQ(two.titles, 1) << two.out;
   const Row& in = one.rows[2];
   const double dc = 1 / value(in, "tlt");
@@ -169,7 +170,7 @@ TEST(ThermalLens, RequestsCountOnlyTheRealTrace) {
   std::string warnings[2], saved[2];
   for (int tlt : {0, 1}) {
     auto child = test_support::run_layout_child(
-        "thermal_request",
+        "thermal_request_" + std::to_string(tlt),
         [tlt] {
           block(false);
           layout().tlt_ = tlt;
