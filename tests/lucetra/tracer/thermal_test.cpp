@@ -166,6 +166,26 @@ TEST(ThermalLens, ReturnThroughTheBlockJoinsTheGroupOfTheFirstPass) {
   EXPECT_EQ(in_block, 2) << child.out();
 }
 
+TEST(ThermalLens, ASecondBeamOnAnotherPathMakesANewGroupAndKeepsTheFirst) {
+  test_support::run_layout_child("thermal_two_beams", [] {
+    block(true);
+    add_beam({.y = 5, .w = 0.5, .power = 1.0});
+    close_layout(20);
+    layout().tlt_ = 1;
+    lucetra::lq_trace(1);
+    const auto& c = layout().cp(1);
+    const double first = c.tlp(1, 1);
+    const int b2 = layout().ir;
+    lucetra::lq_trace(2);
+    layout().tlt_ = 0;
+    require(c.tlp.ubound(1) == 2 && c.tls.ubound(1) == 2, "two groups");
+    require(c.tls(1, 1) == 2 && c.tls(1, 2) == 5 && c.tlp(1, 1) == first, "the first group keeps its places and power");
+    require(c.tls(2, 1) == b2 + 2 && c.tls(2, 2) == b2 + 5, "the second beam's passes: " + std::to_string(c.tls(2, 1)) +
+                                                              " " + std::to_string(c.tls(2, 2)));
+    require(std::abs(c.tlp(2, 1) - first) < 1e-9 * first, "the same power on the parallel path");
+  });
+}
+
 TEST(ThermalLens, RequestsCountOnlyTheRealTrace) {
   std::string warnings[2], saved[2];
   for (int tlt : {0, 1}) {
