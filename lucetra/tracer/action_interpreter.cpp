@@ -8,6 +8,7 @@
 #include "lucetra/store/run.hpp"
 #include "lucetra/tracer/detail/action_language.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/tracer/detail/interference.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
@@ -99,6 +100,7 @@ void pray(trace_state& t) {
       // Behind the open gate: the closing of a cavity round trip at its start surface and the
       // take-up of pending interference ipend; then the recording of this surface in an open
       // cavity. These come with the cavities and with interference.
+      take_up_interference(t);
 
       t.kact = t.kact0;
       if (action_pass(t) == PassEnd::action) break;
@@ -123,6 +125,11 @@ void pray(trace_state& t) {
       bparm(t, s.ir, ts.irn, t.ipend, t.act);
       if (t.istop != 0) return;
       // The cavity evaluation and restart and the interference step come here.
+      if (t.ipend > 0) {
+        const bool grating = (t.act.al == 'r' || t.act.al == 't') && t.igrec > 0;
+        interfere(t, action_text(t.act, grating, grating));
+        if (t.istop != 0) return;
+      }
       const ray_segment& b = s.rs(ts.irn);
       for (int q = 0; q < 2; ++q) t.gsum[q] -= gouy(b.z1[q], b.z0[q]);
     }

@@ -4,6 +4,7 @@
 
 #include "lucetra/detail/state.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/tracer/detail/thermal_lens.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 
 namespace lucetra::detail {
@@ -24,7 +25,8 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   a.a *= absorbed_amplitude_factor(md.abs, d);
   ts.pabs = p0 - std::norm(a.a);
 
-  // New end values per plane.
+  // New end values per plane; wr is the tangential radius where the distance counts from.
+  const double wr = mode == 1 ? a.w1[0] : a.w2[0];
   for (int q = 0; q < 2; ++q) {
     const PlaneAt e = at_distance(a.w0[q], a.z0[q], (mode == 1 ? a.z1[q] : a.z2[q]) + d);
     a.z2[q] = e.z;
@@ -34,11 +36,11 @@ void aprod(trace_state& t, int ia, double d, int mode) {
     t.ww0[q] = e.ww0;
   }
 
-  // The thermal lens of absorbing media (its registration runs in the pre-pass) adds no
-  // power here yet: dc and the lens stay 0.
-  const double e = 0.0;
+  // The thermal lens of absorbing media.
   ts.dc = {0.0, 0.0};
-  const PlanePair lens{0.0, 0.0};
+  const ThermalLens tl = md.abs > 0 ? thermal_lens(t, ia, md, wr) : ThermalLens{};
+  const double e = tl.path;
+  const PlanePair& lens = tl.lens;
 
   // Optical path.
   ts.opp = md.n * d + e;

@@ -10,6 +10,7 @@
 #include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
+#include "lucetra/tracer/detail/thermal_lens.hpp"
 #include "lucetra/tracer/detail/trace_state.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
@@ -162,6 +163,7 @@ void lq_trace(std::optional<int> ib, std::optional<std::string_view> file, std::
   ts.kh = std::numbers::pi / s.lambda_;
   s.cp(0).med = 0;
 
+  if (s.tlt_ > 0) detail::thermal_prepass(t, ib.value_or(1));
   detail::trace(t);
 
   if (s.inc > 0 && s.ca.holds(s.icav) && s.ca(s.icav).mct > 0) {

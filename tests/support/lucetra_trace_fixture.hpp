@@ -141,6 +141,9 @@ inline void set_medium(int m, double n, double alpha = 0.0) {
   lucetra::set_om(m, std::vector<double>{n}, std::vector<double>{alpha});
 }
 
+// Medium m (set with set_medium) gets the thermal-lens coefficient kappa.
+inline void set_thermal(int m, double kappa) { layout().om(m).tlc = kappa; }
+
 // The outside frame around every surface and beam start, as the reader leaves it.
 inline void close_layout(double margin = 10.0) {
   auto& s = layout();
