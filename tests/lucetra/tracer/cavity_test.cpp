@@ -11,6 +11,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "qvutil/qvutil.hpp"
@@ -150,6 +151,7 @@ TEST(CavityEvaluation, FreeSpectralRangeFinesseBandwidthEigenmodeAndGouyPhase) {
       const double path = 2 * (L - k.block + 1.5 * k.block);
       const double fsr = 299792458.0 / (path * 1e-3);
       require_near(c.fsr, fsr, "FSR");
+      require(&lucetra::cavities(n) == &c, "the cavities view shows the record after the trace");
       const double a = std::sqrt(0.9 * 0.98);
       const double fin = (pi / 2) / std::asin((1 - a) / (2 * std::sqrt(a)));
       require_near(c.fin, fin, "finesse");
@@ -312,6 +314,50 @@ TEST(CavityEvaluation, GouyLinesAfterTheFinalCycleAndNoRequestsDuringTests) {
       << out;
   EXPECT_NE(child.file("err.txt").find("Only 1 hit(s) found at surface '# M2@2'!"), std::string::npos)
       << child.file("err.txt");
+}
+
+// An outer cavity M1 - M2 with the inner cavity M3 - M2 inside it: the light enters the
+// inner one through M3 and leaves it towards M1 through the split at M3.
+std::pair<int, int> nested_cavities(int outer_nic) {
+  start_run();
+  lucetra::lq_set({.lambda = lambda_mm});
+  add_beam({.x = -50, .w = 0.3, .name = "# in"});
+  const int m1 = add_surface({.comp = add_component(-1), .x = 0, .normal = 0, .half_aperture = 20,
+                              .action = "cnts(t)r", .name = "# M1", .r = std::sqrt(0.9), .t = std::sqrt(0.1)});
+  const int m3 = add_surface({.comp = add_component(-1), .x = 50, .normal = 0, .half_aperture = 20,
+                              .action = "cnts(t)r", .name = "# M3", .r = std::sqrt(0.8), .t = std::sqrt(0.2)});
+  add_surface({.comp = add_component(-1), .x = 100, .normal = 0, .half_aperture = 20, .curvature = -1.0 / 500,
+               .action = "r", .name = "# M2"});
+  close_layout();
+  const int outer = cavity_at(m1, 0.0, 1, outer_nic);
+  const int inner = cavity_at(m3, 0.0, 1, 0);
+  return {outer, inner};
+}
+
+TEST(CavityCycles, NestedCavityUnderATestedOne) {
+  const auto child = test_support::run_layout_child("nested", [] {
+    capture_stderr();
+    const auto [outer, inner] = nested_cavities(0);
+    lucetra::lq_set({.iprsd = 1, .ipctl = 1});
+    lucetra::lq_trace();
+    const auto& s = layout();
+    require(s.inc == 0, "both cavities closed");
+    require(cav(inner).inc == 2 && cav(outer).inc == 1, "nesting slots");
+    // The inner cavity is evaluated in the outer one's final cycle: M3 flat, M2 R = 500 at 50.
+    require_near(cav(inner).ez0[0], std::sqrt(50.0 * 450.0), "inner eigenmode", 1e-4);
+  });
+  const std::string out = child.out();
+  EXPECT_EQ(count(out, "*** First test cycle to evaluate data of cavity 1:"), 1u) << out;
+  EXPECT_EQ(count(out, "*** First auxiliary test cycle to evaluate data of cavity 2:"), 1u) << out;
+  EXPECT_EQ(count(out, "*** Last auxiliary test cycle to evaluate data of cavity 2:"), 1u) << out;
+  // In the outer final cycle the inner cavity has its own test cycle, without "auxiliary".
+  EXPECT_EQ(count(out, "*** First test cycle to evaluate data of cavity 2:"), 1u) << out;
+  const auto g2 = out.find("*** Round-trip Gouy phase of cavity 2:");
+  const auto g1 = out.find("*** Round-trip Gouy phase of cavity 1:");
+  EXPECT_NE(g2, std::string::npos) << out;
+  EXPECT_NE(g1, std::string::npos) << out;
+  EXPECT_LT(g2, g1) << out;
+  EXPECT_EQ(child.file("err.txt").find("not closed"), std::string::npos) << child.file("err.txt");
 }
 
 TEST(CavityCyclesDeathTest, CAtASurfaceWithoutCavityIsFatal) {
