@@ -115,9 +115,9 @@ void cavity_close(trace_state& t) {
   if (t.cstate <= 0 || !s.nc.holds(s.inc)) return;
   nested_cavity& r = level();
   t.irst = r.irs;
+  // The round trip closes at the start surface, unless its action lets the light pass.
   if (!has_lists(r) || r.lsf(1) != t.isf || t.act.al == 'h' || t.act.al == 'n') return;
 
-  // The round trip closes.
   const int n = r.lsf(0);
   const int lev = r.lev;
   bool final = r.st == 4;
@@ -304,10 +304,6 @@ void cavity_after_optics(trace_state& t) {
     s.nc(s.inc).m3 = {unit_matrix(), unit_matrix()};
   }
 }
-
-}  // namespace lucetra::detail
-
-namespace lucetra::detail {
 
 void cavity_branch_end(trace_state& t) {
   auto& s = store_state();
