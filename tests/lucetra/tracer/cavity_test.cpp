@@ -286,6 +286,23 @@ TEST(CavityEvaluation, LevelThreeHandsTheEigenmodeToTheStartSegment) {
   });
 }
 
+TEST(CavityEvaluation, RepetitionsFindTheAxisOfATiltedEndMirror) {
+  test_support::run_layout_child("eigenray", [] {
+    // Tilting the concave end mirror by theta moves its centre of curvature, and with it the
+    // cavity axis (normal to the flat input mirror), by R sin(theta) along the input mirror.
+    const double theta = 0.01;
+    const int n = two_mirror_cavity({.level = 1, .nic = 3, .tilt = theta});
+    lucetra::lq_trace();
+    const auto& s = layout();
+    const auto& slot = s.rs(-1 - n);
+    const double shift = 500.0 * std::sin(theta * pi / 180);
+    require_near(slot.rd, -shift, "eigenray position on the input mirror", 1e-6);
+    require_near(cav(n).er[0], shift, "misalignment of the entering beam", 1e-6);
+    require(std::abs(cav(n).mis[0]) < 1e-9 && std::abs(cav(n).mis[1]) < 1e-9, "the final round trip closes");
+    require(s.nc(1).nrep == 3, "three repetitions");
+  });
+}
+
 TEST(CavityEvaluation, EigenraySlotOfAHighNumberedCavity) {
   test_support::run_layout_child("slot12", [] {
     two_mirror_cavity({.level = 1});
