@@ -47,6 +47,7 @@ struct CavitySetup {
   bool end_mirror = true;
   double block = 0.0;                  // thickness of a block of index 1.5 in the middle; 0: none
   std::string action = "cnts(t)r";     // string of the input mirror
+  std::string window;                  // string of a window at the middle; empty: none
   double power = 1.0;                  // input power, W
 };
 
@@ -63,6 +64,9 @@ int two_mirror_cavity(const CavitySetup& c) {
     set_medium(1, 1.5);
     lens(c.length / 2 - c.block / 2, 0, 0, c.block, 0, 0, 1, 20, "# B");
   }
+  if (!c.window.empty())
+    add_surface({.comp = add_component(-1), .x = c.length / 2, .normal = 0, .half_aperture = 20, .action = c.window,
+                 .name = "# W", .r = 0.0, .t = 1.0});
   if (c.end_mirror)
     add_surface({.comp = add_component(-1), .x = c.length, .normal = c.tilt, .half_aperture = 20,
                  .curvature = c.radius == 0.0 ? 0.0 : -1.0 / c.radius, .action = "r", .name = "# M2",
@@ -300,6 +304,23 @@ TEST(CavityEvaluation, RepetitionsFindTheAxisOfATiltedEndMirror) {
     require_near(cav(n).er[0], shift, "misalignment of the entering beam", 1e-6);
     require(std::abs(cav(n).mis[0]) < 1e-9 && std::abs(cav(n).mis[1]) < 1e-9, "the final round trip closes");
     require(s.nc(1).nrep == 3, "three repetitions");
+    const auto& start = s.rs(s.nc(1).irs);
+    require_near(start.w0[0], 0.3, "level 1: the start segment keeps the entering beam's waist", 1e-9);
+  });
+}
+
+TEST(CavityCycles, ASurfacePassedTwiceReturnsToItsFirstPassage) {
+  test_support::run_layout_child("twice", [] {
+    // The window reads "t" going out and the second "t" coming back; were it to resume
+    // from the later passage, the next cycle would reach its "n".
+    two_mirror_cavity({.level = 1, .nic = 1, .window = "ttn"});
+    lucetra::lq_trace();
+    const auto& s = layout();
+    const int w = 2;
+    std::string acts;
+    for (int j = s.nc(1).irs; j < tracer().irn; ++j)
+      if (s.rs(j).s2 == w && s.rs(j + 1).ip == j) acts += s.rs(j + 1).act.al;
+    require(acts == "tt", "final cycle through the window: " + acts);
   });
 }
 
