@@ -29,6 +29,7 @@ struct TraceStores {
   double kh = 0;                       // pi / lambda_
   double knh = 0;                      // kh times the index of the current medium
   complex aq{};                        // round-trip amplitude factor of the cavity being evaluated
+  PlanePair cws{}, cks{};              // beam radius and curvature entering the last cavity evaluated
 
   // ------------------------------------------------ printing
   int iprt = 0;                        // print switch in force

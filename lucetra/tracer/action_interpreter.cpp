@@ -7,6 +7,7 @@
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
 #include "lucetra/tracer/detail/action_language.hpp"
+#include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/interference.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
@@ -41,7 +42,9 @@ void data_lines(trace_state& t) {
     if (s.iprsd > 0) orsd(t, 1);
     if (t.cstate == 0 && t.leak[0] == s.ir)
       lq_msg(1, "No interference of ray segment " + num(s.ir) + " leaking out of cavity " + num(t.leak[1]) + "!");
+    cavity_notes(t);
   }
+  if (t.cstate == 5) t.cstate = 0;
   const bool cycle_ok = s.iwctl > 0 || t.cstate < 1 || (t.cstate == 1 && t.cstep == 1) || (t.cstate == 4 && t.cstep == 0);
   if (s.sf(t.isf).dout != 0 && t.mode > 0 && cycle_ok) orsd(t, 2);
   if (t.isf >= 0) t.ipath = 0;
@@ -59,6 +62,8 @@ void pray(trace_state& t) {
   t.reads = 0;
   t.act.ord = 0, t.act.ix = 0;
   t.cstate = s.nc.holds(s.inc) ? s.nc(s.inc).st : 0;
+  t.fcav = 0;
+  t.mct0 = s.ca.holds(s.icav) ? s.ca(s.icav).mct : 0;
   t.ipend = 0;
   for (int i = 0; s.npin > 0 && s.in.exists() && i <= s.in.ubound(); ++i)
     if (s.in(i).isf == t.isf) {
@@ -97,10 +102,12 @@ void pray(trace_state& t) {
       const bool gate_open = (t.resume == 1 || f.prot == 0 || action_char(t.kact) == ' ') &&
                              (t.resume == 0 || !s.sb.holds(ts.isb) || s.sb(ts.isb).prot == 0);
       if (!gate_open) t.ipend = 0;
+      if (gate_open) cavity_close(t);
       // Behind the open gate: the closing of a cavity round trip at its start surface and the
       // take-up of pending interference ipend; then the recording of this surface in an open
       // cavity. These come with the cavities and with interference.
       take_up_interference(t);
+      cavity_record(t);
 
       t.kact = t.kact0;
       if (action_pass(t) == PassEnd::action) break;
@@ -109,9 +116,13 @@ void pray(trace_state& t) {
     keep_position(t);
     // For an "r" or "t" at the start of a cavity's first test cycle, the cavity records the
     // position kept here (with the cavities).
+    if (t.act.al == 'r' || t.act.al == 't') cavity_keep_start_position(t);
     if (t.act.al == 'r' || t.act.al == 't') t.igrec = t.igrat + std::max(0, t.act.ix - 1);
 
-    if (t.act.al != 'h') data_lines(t);
+    if (t.act.al != 'h') {
+      cavity_final_hit(t);
+      data_lines(t);
+    }
     serve_requests(t);
 
     // Branch end.
@@ -124,7 +135,8 @@ void pray(trace_state& t) {
     if (t.istop != 1) {
       bparm(t, s.ir, ts.irn, t.ipend, t.act);
       if (t.istop != 0) return;
-      // The cavity evaluation and restart and the interference step come here.
+      // The cavity evaluation and restart, then the interference step.
+      cavity_after_optics(t);
       if (t.ipend > 0) {
         const bool grating = (t.act.al == 'r' || t.act.al == 't') && t.igrec > 0;
         interfere(t, action_text(t.act, grating, grating));

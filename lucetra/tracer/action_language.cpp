@@ -8,6 +8,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
+#include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -243,10 +244,13 @@ PassEnd action_pass(trace_state& t) {
     const char l = t.act.al;
     const auto code = static_cast<unsigned char>(l);
     if (l == 'c') {
-      // The cavity start comes with the cavities: open the cavity of this surface, then
-      // read_group(t, GroupKind::cavity) and go on as after a split group. Until then "c"
-      // is the action of the hit like any other letter.
-      return PassEnd::action;
+      // The cavity of this surface opens; its group makes pending records, and the action
+      // after it is the one of this hit.
+      cavity_start(t);
+      read_group(t, GroupKind::cavity);
+      cavity_group_read(t);
+      if (structural_follows(t)) return PassEnd::structural;
+      continue;
     }
     if (l == 'i') {
       if (t.ipend > 0) lq_msg(2, "Pending interference not yet finished!");

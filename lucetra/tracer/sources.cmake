@@ -3,6 +3,8 @@ target_sources(lucetra PRIVATE
   tracer/action_interpreter.cpp
   tracer/action_language.cpp
   tracer/beam_optics.cpp
+  tracer/cavity_cycles.cpp
+  tracer/cavity_evaluation.cpp
   tracer/data_lines.cpp
   tracer/interference.cpp
   tracer/print_formats.cpp

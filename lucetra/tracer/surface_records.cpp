@@ -32,8 +32,13 @@ void record_split(trace_state& t, const action_code& element, int next) {
   auto& s = store_state();
   auto& ts = trace_stores();
   s.nsb += 1;
-  // When the final cycles of the open cavities begin at this hit, their saved split
-  // counts rise with each split; that bookkeeping comes with the cavities.
+  // When a final cycle closed at this hit inside open final cycles, their saved split
+  // counts rise with each split.
+  if (t.cstate == 5) {
+    bool all_final = true;
+    for (int l = 1; l <= s.inc && all_final; ++l) all_final = s.nc.holds(l) && s.nc(l).st == 4;
+    for (int l = 1; l <= s.inc && all_final; ++l) s.nc(l).nsb += 1;
+  }
   while (s.nsb > s.mnsb || !s.sb.holds(s.nsb)) s.sb = alloc_sb(s.sb);
   split_beam& b = s.sb(s.nsb);
   b = split_beam{};

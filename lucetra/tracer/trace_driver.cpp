@@ -5,6 +5,7 @@
 #include "lucetra/store/frame_surfaces.hpp"
 #include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
+#include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "lucetra/tracer/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
@@ -181,7 +182,8 @@ void trace(trace_state& t) {
     // Branch end.
     s.sb(ts.isb).ire = s.ir;
     // A cavity still open at the end of a branch that did not end with "i" has its light
-    // path checked here; that comes with the cavities.
+    // path checked here.
+    cavity_branch_end(t);
     t.nss = 0, t.nis = 0;
     ts.opp = 0;
 

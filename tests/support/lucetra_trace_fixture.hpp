@@ -144,6 +144,20 @@ inline void set_medium(int m, double n, double alpha = 0.0) {
 // Medium m (set with set_medium) gets the thermal-lens coefficient kappa.
 inline void set_thermal(int m, double kappa) { layout().om(m).tlc = kappa; }
 
+// A cavity record starting at surface `surface`, as the reader makes it for a "c": tuning
+// in cycles, treatment level and repetition limit. Returns the cavity number.
+inline int cavity_at(int surface, double tuning = 0.0, int level = 1, int nic = 0) {
+  auto& s = layout();
+  s.mnca += 1;
+  s.ca = lucetra::alloc_ca(s.ca);
+  auto& c = s.ca(s.mnca);
+  c.isf = surface;
+  c.dtu = tuning;
+  c.mct = level;
+  c.nic = nic;
+  return s.mnca;
+}
+
 // The outside frame around every surface and beam start, as the reader leaves it.
 inline void close_layout(double margin = 10.0) {
   auto& s = layout();

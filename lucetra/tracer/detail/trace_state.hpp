@@ -26,6 +26,8 @@ struct trace_state {
   int irst = 0;                        // restart segment of a closing cycle or interference
   int cstate = 0, cstep = 0;           // state of the innermost open cavity; cavity transition at this hit
   int ncmax = 0;                       // deepest nested-cavity record in use
+  int fcav = 0;                        // cavity whose final cycle closed at this hit (0: none)
+  int mct0 = 0;                        // treatment level of the cavity traced when the hit began
   double tpp = 0;                      // optical path from the beam start to the current surface
   double ipath = 0;                    // optical path since the last data line
   PlanePair gsum{};                    // running Gouy-phase sum

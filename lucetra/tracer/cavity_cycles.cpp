@@ -1,0 +1,355 @@
+// Cavity round trips: the start of a cavity at its "c", the closing of each round trip at
+// the start surface, the recording of the surfaces passed, the evaluation and restart of
+// the test cycles, the round-trip Gouy phase and mode spacing, and the cycle headings.
+#include "lucetra/tracer/detail/cavity_cycles.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/state.hpp"
+#include "lucetra/store/run.hpp"
+#include "lucetra/tracer/detail/gaussian.hpp"
+#include "qvutil/qvutil.hpp"
+
+namespace lucetra::detail {
+namespace {
+
+constexpr double eps = 2.220446049250313e-15;
+constexpr double light_speed = 299792458.0;  // m/s
+
+std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
+
+nested_cavity& level() { return store_state().nc(store_state().inc); }
+
+bool has_lists(const nested_cavity& r) { return r.lsf.allocated(); }
+
+// Gives nested-cavity record i, growing the store one record at a time.
+void ensure_level(int i) {
+  auto& s = store_state();
+  while (s.mncl < i || !s.nc.holds(i)) s.nc = alloc_nc(s.nc);
+}
+
+double modulo(double x, double m) {
+  double r = std::fmod(x, m);
+  if (r < 0) r += m;
+  return r;
+}
+
+}  // namespace
+
+double wrap_angle(double x) { return modulo(x + pi, two_pi) - pi; }
+
+void cavity_start(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  int found = -1;
+  for (int j = 0; s.ca.exists() && j <= s.mnca && s.ca.holds(j); ++j)
+    if (s.ca(j).isf == t.isf) {
+      found = j;
+      break;
+    }
+  if (found < 0) {
+    lq_fatal("No cavity defined at surface \"" + trimmed(s.sf(t.isf).nm) + "\"!");
+    return;
+  }
+  ensure_level(0);
+  s.icav = found;
+  s.nc(0).icav = found;
+  cavity_data& c = s.ca(found);
+  c.ib = ts.ib_;
+  c.irs = s.ir;
+  c.er = {0.0, 0.0, 0.0};
+  if (c.mct < 1) {
+    t.cstate = 4;
+  } else {
+    t.cstep = 1;
+    t.cstate = 1;
+  }
+  const int lev = s.nc.holds(s.inc) ? s.nc(s.inc).lev + 1 : 1;
+  if (c.inc == 0) {
+    // Every pass takes the next record; a record without lists is free, and the store grows
+    // by one record when the levels in use fill it.
+    for (;;) {
+      s.inc += 1;
+      if (s.inc > s.mncl) {
+        ensure_level(s.inc);
+        s.nc(s.inc).m3 = PlaneMatrices{};
+      }
+      if (!has_lists(s.nc(s.inc))) break;
+    }
+    c.inc = s.inc;
+    t.ncmax = std::max(t.ncmax, s.inc);
+  } else {
+    s.inc = c.inc;
+    ensure_level(s.inc);
+  }
+  nested_cavity& r = s.nc(s.inc);
+  qvutil::IntVector none;
+  r.lkp = qvutil::alloc_iv(none, 2, 0);
+  r.lsf = qvutil::alloc_iv(none, 2, 0);
+  r.nrep = 0;
+  r.lev = lev;
+  r.st = t.cstate;
+  r.icav = found;
+  r.lkp(0) = s.npin;
+  r.lsf(1) = t.isf;
+  r.irs = ts.irn;
+  r.isb = ts.isb;
+  r.nsb = s.nsb;
+  r.lsf(0) = 1;
+  r.ph = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+}
+
+void cavity_keep_start_position(trace_state& t) {
+  auto& s = store_state();
+  if (t.cstep != 1 || (t.act.al != 'r' && t.act.al != 't') || !s.nc.holds(s.inc)) return;
+  nested_cavity& r = level();
+  if (r.lkp.allocated()) r.lkp(1) = s.sf(t.isf).k;
+}
+
+void cavity_close(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  if (t.cstate <= 0 || !s.nc.holds(s.inc)) return;
+  nested_cavity& r = level();
+  t.irst = r.irs;
+  // The round trip closes at the start surface, unless its action lets the light pass.
+  if (!has_lists(r) || r.lsf(1) != t.isf || t.act.al == 'h' || t.act.al == 'n') return;
+
+  const int n = r.lsf(0);
+  const int lev = r.lev;
+  bool final = r.st == 4;
+  for (int i = s.inc - 1; i >= 1 && final; --i)
+    if (s.nc(i).lev < lev && s.nc(i).st != 4) final = false;
+  if (!final) {
+    for (int m = n; m >= 1; --m) s.sf(r.lsf(m)).k = r.lkp(m);
+    for (int m = n; m >= 1; --m) s.sf(r.lsf(m)).nrep = 0;
+  } else {
+    r.lkp.release();
+    r.lsf.release();
+    if (s.inc == 1) t.ncmax = 0;
+  }
+  s.icav = r.icav;
+  cavity_data& c = s.ca(s.icav);
+
+  if (t.cstate >= 1 && t.cstate <= 3) {
+    if (t.cstate == 1) {
+      if (s.inc < 2 || s.nc(1).st == 4) {
+        if (c.nic == 0)
+          t.cstep = 4, t.cstate = 4;
+        else
+          t.cstep = 2, t.cstate = 2;
+      } else {
+        t.cstep = 5, t.cstate = 4;
+      }
+      c.fsr = light_speed / (std::max(t.tpp - r.ph, 1e-32) * s.unit_);
+    } else if (t.cstate == 2) {
+      t.cstep = 3, t.cstate = 3;
+    } else {
+      t.cstep = 4, t.cstate = 4;
+    }
+    r.st = t.cstate;
+    ts.isb = r.isb;
+    s.nsb = r.nsb;
+    // Pending interferences made during the cycle are dropped; those closed at the cavity's
+    // surfaces during it wait again.
+    for (int m = 1; m <= n; ++m)
+      for (int p = 1; p <= s.npin && s.in.holds(p); ++p) {
+        if (p > r.lkp(0))
+          s.in(p).isf = 0;
+        else if (s.in(p).isf == -r.lsf(m))
+          s.in(p).isf = r.lsf(m);
+      }
+    t.ipend = 0;
+    s.npin = r.lkp(0);
+  } else if (t.cstate == 4) {
+    if (s.nc.holds(1) && s.nc(1).st == 4) t.fcav = s.icav;
+    if (s.icav > 0) t.cstate = 5;
+    r.st = 0;
+    if (t.mct0 > 1) s.rs(s.ir).a *= std::exp(complex(0.0, two_pi * c.dtu - c.rtp));
+    s.inc -= 1;
+    t.irst = s.rs(t.irst).ip;
+    s.icav = s.nc(s.inc).icav;
+  }
+}
+
+void cavity_record(trace_state& t) {
+  auto& s = store_state();
+  if (!s.nc.holds(s.inc) || s.inc < 1) return;
+  const bool testing = t.cstate >= 1 && t.cstate <= 3 && t.resume == 0;
+  const bool level0 = t.cstate == 4 && s.ca.holds(s.icav) && s.ca(s.icav).mct == 0;
+  if (!testing && !level0) return;
+  nested_cavity& r = level();
+  if (!has_lists(r)) return;
+  const int n = r.lsf(0) + 1;
+  if (n > r.lsf.ubound()) {
+    const int up = r.lsf.ubound() + 2;
+    r.lsf = qvutil::alloc_iv(r.lsf, up, 0);
+    r.lkp = qvutil::alloc_iv(r.lkp, up, 0);
+  }
+  r.lsf(0) = n;
+  r.lkp(n) = s.sf(t.isf).k;
+  r.lsf(n) = t.isf;
+}
+
+void cavity_final_hit(trace_state& t) {
+  auto& s = store_state();
+  if (t.cstate == 5) {
+    bool pending = false;
+    for (int i = 0; s.in.exists() && i <= s.in.ubound() && !pending; ++i) pending = s.in(i).isf == t.isf;
+    if (pending) {
+      t.act.al = 'i';
+    } else {
+      t.act.al = 'd';
+      t.leak = {s.ir, t.fcav};
+    }
+  }
+  if (t.fcav > 0 && s.ca.holds(t.fcav)) {
+    cavity_data& c = s.ca(t.fcav);
+    for (int p = 0; p < 2; ++p) {
+      const double g = modulo(t.gp2[p] + pi, two_pi) - pi;
+      c.gph[p] = g;
+      c.msp[p] = std::fmod(g + two_pi, two_pi) * c.fsr / pi;
+    }
+  }
+}
+
+void cavity_notes(const trace_state& t) {
+  auto& s = store_state();
+  if (s.ipctl > 0 && t.cstep > 0) {
+    static const char* const words[] = {"", "First", "Second", "Third", "Last", "Last"};
+    std::string text = std::string("*** ") + words[std::min(t.cstep, 5)];
+    if (s.inc > 1 && s.nc(1).st < 4) text += " auxiliary";
+    bool testing = false;
+    for (int i = 1; i <= s.inc && s.nc.holds(i) && !testing; ++i) testing = s.nc(i).st < 4;
+    if (testing) lq_msg(0, text + " test cycle to evaluate data of cavity " + num(s.icav) + ":");
+  }
+  if (t.fcav > 0 && s.pcad_ != 0 && s.ca.holds(t.fcav)) {
+    const cavity_data& c = s.ca(t.fcav);
+    const std::string angle_fmt = s.c2r == 1.0 ? "F.4" : "F.2";
+    const auto a = [&](double x) { return trimmed(qvutil::r2c(x / s.c2r, angle_fmt)); };
+    const double sum = modulo(c.gph[0] + c.gph[1] + pi, two_pi) - pi;
+    lq_msg(0, "*** Round-trip Gouy phase of cavity " + num(t.fcav) + ":  " + a(c.gph[0]) + " + " + a(c.gph[1]) +
+                  " = " + a(sum));
+    const std::string efmt = "E-0." + trimmed(s.nsdc) + "e+";
+    const auto e = [&](double x) { return trimmed(qvutil::r2c(x, efmt)); };
+    lq_msg(0, "*** Mode spacing in cavity " + num(t.fcav) + ":  Tangent. plane: " + e(c.msp[0]) +
+                  ",  Sagittal plane: " + e(c.msp[1]));
+  }
+}
+
+void cavity_after_optics(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  if (t.cstep > 1 && s.nc.holds(s.inc)) {
+    nested_cavity& r = level();
+    cavity_data& c = s.ca(s.icav);
+    Matrix2& m = r.m2;
+    ray_segment& st = s.rs(t.irst);
+    const int parent = st.ip;
+    const ray_segment& in = s.rs(s.ir);
+    const ray_segment& out = s.rs(ts.irn);
+    const auto round_trip = [&] {
+      if (r.nrep == 0) {
+        c.er[0] = s.rs(parent).rd;
+        c.er[1] = st.ag;
+      }
+      ts.aq = std::abs(st.a) <= eps ? complex{} : out.a / st.a;
+      c.mis = {in.rd - s.rs(parent).rd, wrap_angle(out.ag - st.ag)};
+    };
+    t.mstab = 1;
+    t.eigc = {0.0, 0.0};
+    if (t.cstep == 2) {
+      round_trip();
+      m[0][0] = m[1][0] = in.rd;
+      m[0][1] = m[1][1] = out.ag;
+      const double d = 0.1 * st.w1[0];
+      const surface& f = s.sf(t.isf);
+      t.doff = {-f.sinag * d, f.cosag * d};
+    } else if (t.cstep == 3) {
+      const double d = 0.1 * st.w1[0];
+      m[0][0] = (in.rd - m[0][0]) / d - 1.0;
+      m[0][1] = wrap_angle(out.ag - m[0][1]) / d;
+      st.ag += 0.1 * st.w0[0] / st.z0[0];
+    } else if (t.cstep == 4 && c.nic > 0) {
+      const double tilt = 0.1 * st.w0[0] / st.z0[0];
+      st.ag -= tilt;
+      t.eigc = {m[1][0] - s.rs(parent).rd, wrap_angle(m[1][1] - st.ag)};
+      m[1][0] = (in.rd - m[1][0]) / tilt;
+      m[1][1] = wrap_angle(out.ag - m[1][1]) / tilt - 1.0;
+      t.mstab = m[1][1] * m[0][0] - m[1][0] * m[0][1];
+      if (std::abs(t.mstab) > eps) {
+        const Matrix2 o = m;
+        m[0][0] = o[1][1] / t.mstab;
+        m[1][0] = -o[0][1] / t.mstab;
+        m[0][1] = -o[1][0] / t.mstab;
+        m[1][1] = o[0][0] / t.mstab;
+        const PlanePair e = t.eigc;
+        t.eigc = {m[0][0] * e[0] + m[0][1] * e[1], m[1][0] * e[0] + m[1][1] * e[1]};
+      }
+      cavity(t);
+    } else {
+      round_trip();
+      cavity(t);
+    }
+    s.ir = s.rs(t.irst).ip;
+    ts.irn = t.irst;
+    ts.opp = 0;
+  }
+  if (t.cstep > 0 && s.nc.holds(s.inc) && s.sb.holds(ts.isb)) s.sb(ts.isb).op = s.nc(s.inc).ph;
+  if (t.cstep == 1 && s.nc.holds(s.inc)) {
+    t.gsum = t.gp1 = t.gp2 = PlanePair{};
+    s.nc(s.inc).m3 = {unit_matrix(), unit_matrix()};
+  }
+}
+
+void cavity_branch_end(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  if (t.act.al == 'i' || t.cstate <= 0) return;
+  const int split_seg = s.sb.holds(ts.isb) ? s.sb(ts.isb).irs : 0;
+  t.isf = s.rs(split_seg).s2;
+  for (int l = s.inc + 1; l <= t.ncmax && s.nc.holds(l); ++l) {
+    const qvutil::IntVector& passed = s.nc(l).lsf;
+    for (int i = 1; passed.allocated() && i <= passed.ubound(); ++i)
+      if (passed(i) == t.isf) return;
+  }
+  if (!s.ca.holds(s.icav) || s.ca(s.icav).mct <= 0 || !s.nc.holds(s.inc) || s.inc < 1) return;
+  nested_cavity& r = level();
+  const int n = r.icav;
+  lq_msg(2, "Light path of cavity " + num(n) + " not closed!");
+  if (s.ca.holds(n)) s.ca(n).mis = {huge, huge};
+  r.icav = 0;
+  r.st = 0;
+  r.lkp.release();
+  r.lsf.release();
+  s.ir = s.rs(r.irs).ip;
+  t.isf = s.rs(s.ir).s2;
+  // The split group at the start surface is passed over by later hits.
+  surface& f = s.sf(t.isf);
+  const std::string& a = f.ac;
+  const auto at = [&](int pos) { return pos >= 1 && pos <= static_cast<int>(a.size()) ? a[pos - 1] : ' '; };
+  if (at(f.k) == 's') {
+    const int j = f.k + 1;
+    if (at(j) == '(') {
+      int close = j;
+      while (close <= static_cast<int>(a.size()) && at(close) != ')') ++close;
+      f.k = close <= static_cast<int>(a.size()) ? close + 1 : j;
+    } else {
+      f.k = j + 1;
+    }
+  }
+  s.inc -= 1;
+  t.ncmax -= 1;
+  s.npin = 0;
+  for (int i = 0; s.in.exists() && i <= s.in.ubound(); ++i)
+    if (s.in(i).isf == t.isf) {
+      s.in(i).isf = 0;
+      t.ipend = i;
+      break;
+    }
+}
+
+}  // namespace lucetra::detail
