@@ -118,15 +118,14 @@ void read_rgb(ParsedLine& line, ParsedParam& p, std::size_t& param_end) {
 
 // Whether a text holds a " " after a character other than " " and before
 // another one. Without it the token check cannot fail: the text is one token.
+// Fed one character at a time, without branches: the loops over a line are hot.
 struct Gap {
-  bool seen = false, open = false, inner = false;
+  unsigned state = 0;  // 0 before the first non-blank, 1 in a token, 2 in blanks after one
+  bool inner = false;
   void see(char c) {
-    if (c == ' ') {
-      open = seen;
-    } else {
-      inner = inner || open;
-      seen = true;
-    }
+    const bool space = c == ' ';
+    inner = inner | (!space & (state == 2));
+    state = space ? (state != 0) * 2u : 1u;
   }
 };
 
@@ -145,18 +144,23 @@ void read_parameters(ParsedLine& line) {
     // blank, and whether the key or value part can hold two tokens (a blank
     // between non-blanks); only such a part needs the token check.
     std::size_t end = pos;
-    std::size_t eq = ParsedLine::npos;
     bool blank = true;
     Gap key_gap, value_gap;
     for (; end < line.region_end; ++end) {
       const char c = t[end];
-      if (c == ',') break;
-      if (!is_blank(c)) blank = false;
-      if (c == '=' && eq == ParsedLine::npos) {
-        eq = end;
-        continue;
+      if (c == ',' || c == '=') break;
+      blank = blank & is_blank(c);
+      key_gap.see(c);
+    }
+    std::size_t eq = ParsedLine::npos;
+    if (end < line.region_end && t[end] == '=') {
+      eq = end;
+      blank = false;
+      for (++end; end < line.region_end; ++end) {
+        const char c = t[end];
+        if (c == ',') break;
+        value_gap.see(c);
       }
-      (eq == ParsedLine::npos ? key_gap : value_gap).see(c);
     }
     if (blank) break;
     if (eq == ParsedLine::npos) {
