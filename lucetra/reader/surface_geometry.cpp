@@ -65,7 +65,11 @@ void place_primary(Reading& reading, surface& f, double sag) {
   c.pcos = std::cos(l.ag);
   c.psin = std::sin(l.ag);
   c.s1 = sag;
-  set_outline(f, sag);
+  // Without a turn of the origin both angles are one: its sine and cosine are taken once.
+  if (f.ag == l.ag)
+    set_outline(f, sag, c.pcos, c.psin);
+  else
+    set_outline(f, sag);
 }
 
 // Rim check: two surfaces that meet inside both apertures are cut down to the
@@ -131,11 +135,15 @@ void place_secondary(Reading& reading, surface& f, int isf, double& sag) {
       dx += std::max(c.s1 - std::cos(da) * sag, 0.0);
       dy -= std::sin(da) * std::max(sag, 0.0);
     }
-    f.x = primary.x + dx * std::cos(thp) - dy * std::sin(thp);
-    f.y = primary.y + dx * std::sin(thp) + dy * std::cos(thp);
+    const double cos_thp = std::cos(thp), sin_thp = std::sin(thp);
+    f.x = primary.x + dx * cos_thp - dy * sin_thp;
+    f.y = primary.y + dx * sin_thp + dy * cos_thp;
     check_rims(reading, primary, f, dx);
     c.s1 = surface_sag(primary.rd, primary.c[0]);
-    set_outline(primary, c.s1);
+    if (primary.ag == thp)
+      set_outline(primary, c.s1, cos_thp, sin_thp);
+    else
+      set_outline(primary, c.s1);
     sag = surface_sag(f.rd, f.c[0]);
     set_outline(f, sag);
     return;
@@ -165,9 +173,11 @@ double surface_sag(double rd, double c) {
   return rim.n == 0 ? 1.0 / c : rim.x;
 }
 
-void set_outline(surface& f, double sag) {
-  f.cosag = std::cos(f.ag);
-  f.sinag = std::sin(f.ag);
+void set_outline(surface& f, double sag) { set_outline(f, sag, std::cos(f.ag), std::sin(f.ag)); }
+
+void set_outline(surface& f, double sag, double cos_ag, double sin_ag) {
+  f.cosag = cos_ag;
+  f.sinag = sin_ag;
   const double mx = f.x + sag * f.cosag, my = f.y + sag * f.sinag;
   const double ex = f.sinag, ey = -f.cosag;
   f.xo = {mx, mx + f.rd * ex, mx - f.rd * ex};

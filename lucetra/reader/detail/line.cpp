@@ -116,6 +116,19 @@ void read_rgb(ParsedLine& line, ParsedParam& p, std::size_t& param_end) {
   param_end = find_in(t, ',', end, to);
 }
 
+// Whether a text holds a " " after a character other than " " and before
+// another one. Without it the token check cannot fail: the text is one token.
+// Fed one character at a time, without branches: the loops over a line are hot.
+struct Gap {
+  unsigned state = 0;  // 0 before the first non-blank, 1 in a token, 2 in blanks after one
+  bool inner = false;
+  void see(char c) {
+    const bool space = c == ' ';
+    inner = inner | (!space & (state == 2));
+    state = space ? (state != 0) * 2u : 1u;
+  }
+};
+
 // Reads the parameters of the region in turn until an empty one, the end of
 // the region or a fault.
 void read_parameters(ParsedLine& line) {
@@ -127,26 +140,38 @@ void read_parameters(ParsedLine& line) {
   // Each parameter ends at a comma that the next one starts after, so the
   // region length bounds the loop.
   while (pos < line.region_end) {
-    // The end of the parameter, its first "=" and whether it is blank.
-    const std::string_view region = std::string_view(t).substr(0, line.region_end);
-    std::size_t end = region.find(',', pos);
-    if (end == std::string_view::npos) end = line.region_end;
-    const std::string_view param = region.substr(pos, end - pos);
-    const std::size_t eq_at = param.find('=');
-    std::size_t eq = eq_at == std::string_view::npos ? ParsedLine::npos : pos + eq_at;
+    // One pass finds the end of the parameter, its first "=", whether it is
+    // blank, and whether the key or value part can hold two tokens (a blank
+    // between non-blanks); only such a part needs the token check.
+    std::size_t end = pos;
     bool blank = true;
-    for (const char c : param)
-      if (!is_blank(c)) {
-        blank = false;
-        break;
+    Gap key_gap, value_gap;
+    for (; end < line.region_end; ++end) {
+      const char c = t[end];
+      if (c == ',' || c == '=') break;
+      blank = blank & is_blank(c);
+      key_gap.see(c);
+    }
+    std::size_t eq = ParsedLine::npos;
+    if (end < line.region_end && t[end] == '=') {
+      eq = end;
+      blank = false;
+      for (++end; end < line.region_end; ++end) {
+        const char c = t[end];
+        if (c == ',') break;
+        value_gap.see(c);
       }
+    }
     if (blank) break;
-    if (eq == ParsedLine::npos) eq = end;
+    if (eq == ParsedLine::npos) {
+      eq = end;
+      value_gap = key_gap;  // the whole parameter is its value
+    }
     // Filled in place; a parameter that stops the parse is taken off again.
     ParsedParam& p = line.params.emplace_back();
     p.position = ++count;
     if (eq < end) {
-      if (!check(std::string_view(t).substr(pos, eq - pos))) {
+      if (key_gap.inner && !check(std::string_view(t).substr(pos, eq - pos))) {
         stop(line, LineFault::tokens_not_joined, p.position);
         line.params.pop_back();
         return;
@@ -167,7 +192,7 @@ void read_parameters(ParsedLine& line) {
       p.value_begin = pos;
     }
     p.value_end = end;
-    if (!check(line.value(p))) {
+    if (value_gap.inner && !check(line.value(p))) {
       stop(line, LineFault::tokens_not_joined, p.position, {}, p.index_was_zero);
       line.params.pop_back();
       return;

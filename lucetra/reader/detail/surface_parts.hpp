@@ -25,6 +25,8 @@ double surface_sag(double rd, double c);
 // point 1 the middle of the rim chord, point 2 the end at transverse position
 // -rd, point 3 the end at +rd. Also the sine and cosine of the normal angle.
 void set_outline(surface& f, double sag);
+// The same with the cosine and sine of f.ag at hand (the values std::cos and std::sin give).
+void set_outline(surface& f, double sag, double cos_ag, double sin_ag);
 
 // The rim check of two surfaces dx apart along the primary's normal, with the
 // curvatures c1 (primary) and c2 per plane and the half apertures rd1 and rd2:
