@@ -118,7 +118,6 @@ struct ReaderState {
   std::string label = blanks(80);      // label part of the include line
   int rpic = 1;                        // include mode: 1 after I (and at the start), 0 after i
   std::string text = blanks(160);      // shared text: the file name in input_f, the include name
-  std::vector<int> units;              // units the reader took from gun; reused once closed
 };
 
 }  // namespace lucetra::detail

@@ -34,6 +34,7 @@ struct StoreState : Settings {
   Store<medium> om;                    // 0 .. mnom
   Store<grating> gd;                   // 0 .. n
   qvutil::IntVector medu;              // medium numbers in use, 1 .. nmd (from index 0)
+  std::vector<int> file_units;         // units taken from gun for files the library closes again; kept for the process
 
   // ------------------------------------------------ capacities and lower bounds
   // Values before the first allocation; lq_init sets them again when it creates the stores.

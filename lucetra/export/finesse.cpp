@@ -7,6 +7,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/units.hpp"
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/export.hpp"
@@ -20,7 +21,7 @@ namespace detail {
 bool KatFile::open(const std::string& name) {
   name_ = name;
   failed_ = false;
-  unit_ = qvutil::gun();
+  unit_ = detail::reusable_unit();
   if (!qvutil::open_unit(unit_, name, "w")) {
     unit_ = -1;
     return false;
@@ -182,7 +183,7 @@ void finesse_f(std::string_view cfile, const FinesseFileArgs& a) {
     return;
   }
   std::error_code ec;
-  const int unit = qvutil::gun();
+  const int unit = detail::reusable_unit();
   if (!std::filesystem::exists(name, ec) || std::filesystem::is_directory(name, ec) || !qvutil::open_unit(unit, name, "r")) {
     lq_msg(2, "File \"" + detail::without_controls(name, std::nullopt) + "\" not found or cannot be opened!");
     finesse(0, args);

@@ -5,6 +5,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/units.hpp"
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/spawn.hpp"
@@ -39,7 +40,7 @@ KatIni read_katini() {
   }
   if (name.empty()) return ini;
   ini.found = true;
-  const int unit = qvutil::gun();
+  const int unit = detail::reusable_unit();
   if (!qvutil::open_unit(unit, name, "r")) return ini;
   std::string record;
   for (int n = 0; n < max_katini_records && qvutil::read_record(unit, record); ++n) {

@@ -7,6 +7,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/units.hpp"
 #include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
@@ -21,7 +22,7 @@ namespace detail {
 bool VqFile::open(const std::string& name) {
   name_ = name;
   failed_ = false;
-  unit_ = qvutil::gun();
+  unit_ = detail::reusable_unit();
   if (!qvutil::open_unit(unit_, name, "w")) {
     unit_ = -1;
     return false;

@@ -7,6 +7,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/units.hpp"
 #include "lucetra/reader/detail/reading.hpp"
 #include "lucetra/reader/detail/sources.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
@@ -29,15 +30,6 @@ constexpr int max_argument_number = 4096;
 // Largest 32-bit integer: the interior colour index not defined yet.
 constexpr int colour_not_defined = 2147483647;
 
-// A unit for a file: one the reader took before and has closed, else a new one.
-int free_unit() {
-  ReaderState& rs = reader_state();
-  for (const int u : rs.units)
-    if (!qvutil::unit_open(u)) return u;
-  const int u = qvutil::gun();
-  rs.units.push_back(u);
-  return u;
-}
 
 // ------------------------------------------------------------------ restart
 
@@ -196,7 +188,7 @@ namespace {
 
 // Opens the file of a name and reads it; the error when it cannot be opened.
 int read_file(const std::string& name, std::optional<int> frame) {
-  const int unit = free_unit();
+  const int unit = reusable_unit();
   if (!qvutil::open_unit(unit, name, "r")) {
     lq_msg(2, file_not_found_message(name));
     return store_state().nb;

@@ -1,4 +1,5 @@
 target_sources(lucetra PRIVATE
+  store/units.cpp
   store/bindings.cpp
   store/frame_surfaces.cpp
   store/messages.cpp

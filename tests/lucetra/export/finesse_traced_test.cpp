@@ -55,3 +55,22 @@ TEST(FinesseTraced, SplitterWithBothContinuations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files opened and closed again reuse their units: a process can export again and again.
+TEST(FinesseTraced, ManyExportsInOneProcess) {
+  run_layout_child("ft_many", [] {
+    no_kat();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3", "c d, 100., 0., rd=10. # D"});
+    lucetra::lq_trace();
+    for (int i = 0; i < 150; ++i) {
+      lucetra::finesse_c({.file = "many"});
+      lucetra::lq_vq({.plot = 0, .file = "many"});
+    }
+    expect_valid_kat("many.kat");
+  }, 0, "(No path to FINESSE executable 'kat'!(.|\n)*){150}");
+}
+
+}  // namespace
