@@ -54,7 +54,8 @@ TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
       {"vq_split",
        {"b 0., 0., 0.3 # laser", "c s(r)t, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
         "c d, 200., 0., rd=10. # DT", "c d, 100., 100., rd=10., ag=-90. # DR"},
-       {"psi(2)=psi(1)", "!  Continue at # BS:", "call vq_reflect(psi(2),surf,'f',1.570796E0)", "propagate rs3: # BS -> # DR"}},
+       {"psi(2)=psi(1)", "!  Continue at # BS:", "call vq_reflect(psi(2),surf,'f',1.570796E0)",
+        "propagate rs3: # BS -> # DR"}},
       {"vq_cavity",
        {"b 0., 0., 0.3, p=1. # laser", "c c(r)ts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=3 # M1",
         "c r, 200., 0., rd=10., rc=-500., r=1. # M2"},
@@ -83,6 +84,56 @@ TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
     if (gfortran) expect_compiles(file, text);
   }
   if (!gfortran) GTEST_SKIP() << "gfortran not found: the syntax check was skipped";
+}
+
+// Level 0: the beam goes once around, and the light returning to the entrance mirror closes
+// the interference that the cavity start registered there. The loop body and the exit follow
+// the rows of the two-mirror cavity: entrance lines, loop, exit through the impinging field.
+TEST(VqCavityTraced, EntranceInterferenceClosedByTheReturningBeam) {
+  std::string file;
+  const std::string text = export_layout(
+      {"vq_cavity_rows",
+       {"b 0., 0., 0.3, p=1. # laser", "c c(r)ts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=0 # M1",
+        "c r, 200., 0., rd=10., rc=-500., r=1. # M2"},
+       {}},
+      file);
+  const std::vector<std::string> want = {
+      "    call vq_propagate(psi(1),1.E2)",
+      "    psi_x(1)=psi(1)",
+      "    call su_surf('tf',0.E0,9.E-1,1.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_transmit(psi(1),surf,'f',0.E0)",
+      "    psi_x(2)=psi(1)",
+      "    call vq_setup(psi(1),1.E0)",
+      "    do irt1=1,nrt(1)",
+      "      call su_surf('rf',0.E0,9.E-1,1.E-1,1.E0,  &",
+      "                   1.E0,1.E1,0.E0,0.E0)",
+      "      call vq_reflect(psi(1),surf,'f',1.570796E0)",
+      "      call vq_interfere(psi_x(2),psi(1),psi(1))",
+      "",
+      "      pwc(:,irt1,1)=(/real(irt1),vq_power(psi(1))/)",
+      "      call vq_propagate(psi(1),1.E2)",
+      "      call su_surf('rf',-2.E-3,1.E0,0.E0,1.E0,  &",
+      "                   1.E0,1.E1,0.E0,0.E0)",
+      "      call vq_reflect(psi(1),surf,'f',1.570796E0)",
+      "      call vq_propagate(psi(1),1.E2)",
+      "    end do",
+      "    call su_surf('rf',0.E0,9.E-1,1.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_reflect(psi_x(1),surf,'f',1.570796E0)",
+      "    call su_surf('tf',0.E0,9.E-1,1.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_transmit(psi(1),surf,'f',0.E0)",
+      "    call vq_interfere(psi_x(1),psi(1),psi(1))",
+      "",
+      "!",
+      "!  Continue at # M1:",
+  };
+  EXPECT_EQ(codes(body(file)), want) << text;
+  EXPECT_NE(text.find("! ...of rs3r with rs1t"), std::string::npos) << text;
+  EXPECT_NE(text.find("! ...of rs1r with rs3t"), std::string::npos) << text;
+  expect_valid(file);
+  if (lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started) expect_compiles(file, text);
 }
 
 }  // namespace
