@@ -46,10 +46,12 @@ TEST(FinesseTraced, SplitterWithBothContinuations) {
     });
     lucetra::lq_trace();
     lucetra::finesse_c({.file = "split"});
-    const std::string text = read_file("split.kat");
-    EXPECT_NE(text.find("\nbs sf1 "), std::string::npos) << text;
-    EXPECT_NE(text.find("\nm sf2 0 0 0 "), std::string::npos) << text;
-    EXPECT_NE(text.find("\nm sf3 0 0 0 "), std::string::npos) << text;
+    // Reached first on side 1: the transmitted continuation leaves by "e", the reflected
+    // branch, picked up later, by "n".
+    const std::vector<std::string> want = {"s rs1 100.E-3 1. n0 n1w", "bs sf1 500.E-3 500.E-3 0 45.E0 n1w n1n n1e n1s",
+                                           "s rs2 100.E-3 1. n1e n2f", "m sf2 0 0 0 n2f dump",
+                                           "s rs3 100.E-3 1. n1n n3f", "m sf3 0 0 0 n3f dump"};
+    EXPECT_EQ(codes(walk_lines("split.kat")), want) << read_file("split.kat");
     expect_valid_kat("split.kat");
   }, 0, "No path to FINESSE executable 'kat'!");
 }

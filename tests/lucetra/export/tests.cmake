@@ -8,3 +8,5 @@ layout_test(export_vq_surface_test LIBS lucetra SOURCES export/vq_surface_test.c
 layout_test(export_vq_gfortran_test LIBS lucetra SOURCES export/vq_gfortran_test.cpp)
 layout_test(export_finesse_traced_test LIBS lucetra SOURCES export/finesse_traced_test.cpp)
 layout_test(export_vq_traced_test LIBS lucetra SOURCES export/vq_traced_test.cpp)
+layout_test(export_finesse_cavity_traced_test LIBS lucetra SOURCES export/finesse_cavity_traced_test.cpp)
+layout_test(export_vq_cavity_traced_test LIBS lucetra SOURCES export/vq_cavity_traced_test.cpp)
