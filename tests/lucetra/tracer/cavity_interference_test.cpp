@@ -99,7 +99,6 @@ TEST(CavityInterference, RecordTakenUpInATestCycleWaitsAgainAfterIt) {
       require(s.in(1).isf == 0 && s.in(1).irs[0] == 5, "the waiting record closed for good");
       require(s.in(1).irs[1] > 5, "its second segment from the final cycle");
       require(s.in(2).isf == 0 && s.npin == 0, "no record left in use");
-      std::printf("FINAL %d\n", s.in(1).irs[1]);
     });
     const std::string out = child.out();
     // The interference in every cycle, each time with the waiting segment 5.
@@ -175,49 +174,54 @@ std::vector<std::vector<std::string>> rows_of(const std::string& out) {
 // An absorbing block inside the cavity: the pre-pass registers both passes of the final
 // cycle in one group, divided by the mode-matching factors and the squared enhancement;
 // the real trace reads the group back multiplied by them, so the final cycle's focal
-// length is that of the lens powers 2 kappa pabs / ms of its two passes.
+// length is that of the lens powers 2 kappa pabs / ms of its two passes. A cavity of two
+// flat mirrors has no mode and no mode matching: its lens stays unscaled (not infinite).
 TEST(CavityInterference, ThermalLensInsideACavityIsScaledByTheCavity) {
-  const auto child = test_support::run_layout_child("cavint_thermal", [] {
-    start_run();
-    const int m1 = cavity({.action = "cnts(t)r"});
-    set_medium(1, 1.5, 0.01);
-    set_thermal(1, kappa);
-    const auto b = lens(40, 0, 0, 20, 0, 0, 1, 20, "# B");
-    close_layout();
-    cavity_at(m1, 0.0, 2, 0);
-    layout().output[0] = lucetra::fixed_text(columns, 128);
-    layout().tlt_ = 1;
-    lucetra::lq_trace();
-    layout().tlt_ = 0;
-    const auto& s = layout();
-    const auto& c = s.cp(s.sf(b.first).cp);
-    const auto& cav = s.ca(1);
-    require(c.tlp.allocated() && c.tlp.ubound(1) == 1, "one group");
-    const double scale = cav.mm[0] * cav.mm[1] * std::norm(cav.enh);
-    require(scale > 1.5, "the cavity scales the lens");
-    std::printf("SCALED %.17g\n", c.tlp(1, 1) * scale);
-  });
-  const std::string out = child.out();
-  const std::string scaled = line_of(out, "SCALED ");
-  ASSERT_FALSE(scaled.empty()) << out;
-  // The rows of the final cycle follow the evaluated data; those in the block absorb.
-  const std::size_t at = out.find("*** Evaluated data of cavity 1");
-  ASSERT_NE(at, std::string::npos) << out;
-  double dc = 0;
-  std::vector<double> focal;
-  for (const auto& r : rows_of(out.substr(at))) {
-    const double pa = std::stod(r[6]);
-    if (pa <= 0) continue;
-    const double w0 = std::stod(r[2]), z0 = std::stod(r[3]), z1 = std::stod(r[4]), z2 = std::stod(r[5]);
-    const double ms = w0 * w0 * (1 + (z1 * z2 + z1 * z1 + z2 * z2) / (3 * z0 * z0));
-    dc += 2 * kappa * pa / ms;
-    focal.push_back(std::stod(r[7]));
-    EXPECT_EQ(r[7], r[8]);
+  for (const double radius : {500.0, 0.0}) {
+    const auto child = test_support::run_layout_child("cavint_thermal", [radius] {
+      start_run();
+      const int m1 = cavity({.action = "cnts(t)r"});
+      layout().sf(2).c = {radius == 0.0 ? 0.0 : -1.0 / radius, radius == 0.0 ? 0.0 : -1.0 / radius};
+      set_medium(1, 1.5, 0.01);
+      set_thermal(1, kappa);
+      const auto b = lens(40, 0, 0, 20, 0, 0, 1, 20, "# B");
+      close_layout();
+      cavity_at(m1, 0.0, 2, 0);
+      layout().output[0] = lucetra::fixed_text(columns, 128);
+      layout().tlt_ = 1;
+      lucetra::lq_trace();
+      layout().tlt_ = 0;
+      const auto& s = layout();
+      const auto& c = s.cp(s.sf(b.first).cp);
+      const auto& cav = s.ca(1);
+      require(c.tlp.allocated() && c.tlp.ubound(1) == 1, "one group");
+      const double k = cav.mm[0] * cav.mm[1] * std::norm(cav.enh);
+      require(radius == 0.0 ? k == 0.0 : k > 1.5, "the cavity's scale: " + std::to_string(k));
+      require(std::isfinite(c.tlp(1, 1)) && std::isfinite(c.tlp(1, 2)), "a finite lens power");
+      std::printf("SCALED %.17g\n", c.tlp(1, 1) * (radius == 0.0 ? 1.0 : k));
+    });
+    const std::string out = child.out();
+    const std::string scaled = line_of(out, "SCALED ");
+    ASSERT_FALSE(scaled.empty()) << out;
+    // The rows of the final cycle follow the evaluated data; those in the block absorb.
+    const std::size_t at = out.find("*** Evaluated data of cavity 1");
+    ASSERT_NE(at, std::string::npos) << out;
+    double dc = 0;
+    std::vector<double> focal;
+    for (const auto& r : rows_of(out.substr(at))) {
+      const double pa = std::stod(r[6]);
+      if (pa <= 0) continue;
+      const double w0 = std::stod(r[2]), z0 = std::stod(r[3]), z1 = std::stod(r[4]), z2 = std::stod(r[5]);
+      const double ms = w0 * w0 * (1 + (z1 * z2 + z1 * z1 + z2 * z2) / (3 * z0 * z0));
+      dc += 2 * kappa * pa / ms;
+      focal.push_back(std::stod(r[7]));
+      EXPECT_EQ(r[7], r[8]);
+    }
+    ASSERT_EQ(focal.size(), 2u) << out;
+    // The printed values carry four digits.
+    EXPECT_NEAR(std::stod(scaled.substr(7)), dc, 2e-3 * dc) << radius;
+    for (const double f : focal) EXPECT_NEAR(f, 1 / dc, 2e-3 / dc) << out;
   }
-  ASSERT_EQ(focal.size(), 2u) << out;
-  // The printed values carry four digits.
-  EXPECT_NEAR(std::stod(scaled.substr(7)), dc, 2e-3 * dc);
-  for (const double f : focal) EXPECT_NEAR(f, 1 / dc, 2e-3 / dc) << out;
 }
 
 // ------------------------------------------------------------------------- from component data
