@@ -103,7 +103,7 @@ TEST(CavityInterference, RecordTakenUpInATestCycleWaitsAgainAfterIt) {
     const std::string out = child.out();
     // The interference in every cycle, each time with the waiting segment 5.
     EXPECT_EQ(count(out, "*** Interference of ray segment "), k.cycles) << out;
-    EXPECT_EQ(count(out, "t at surface 3.  Phase difference:"), k.cycles) << out;
+    EXPECT_EQ(count(out, " with 5t at surface 3.  Phase difference:"), k.cycles) << out;
     EXPECT_EQ(count(out, "*** First test cycle to evaluate data of cavity 1:"), k.nic + 1) << out;
     EXPECT_EQ(out.find("Pending interference not yet finished!"), std::string::npos) << out;
   }
@@ -119,7 +119,7 @@ TEST(CavityInterference, RecordTakenUpInATestCycleWaitsAgainAfterIt) {
 // (less the round-trip phase, 0 here): the sum is r1 + t1^2 r2 e^(3 i phi) / (1 - a e^(i phi)).
 TEST(CavityInterference, LeakingBeamMeetsThePromptReflection) {
   for (const double tuning : {0.0, 0.25, 0.5}) {
-    const auto child = test_support::run_layout_child("cavint_leak", [tuning] {
+    const auto child = test_support::run_layout_child("cavint_leak_" + std::to_string(tuning), [tuning] {
       start_run();
       const int m1 = cavity({});
       close_layout();
@@ -178,7 +178,7 @@ std::vector<std::vector<std::string>> rows_of(const std::string& out) {
 // flat mirrors has no mode and no mode matching: its lens stays unscaled (not infinite).
 TEST(CavityInterference, ThermalLensInsideACavityIsScaledByTheCavity) {
   for (const double radius : {500.0, 0.0}) {
-    const auto child = test_support::run_layout_child("cavint_thermal", [radius] {
+    const auto child = test_support::run_layout_child("cavint_thermal_" + std::to_string(radius), [radius] {
       start_run();
       const int m1 = cavity({.action = "cnts(t)r"});
       layout().sf(2).c = {radius == 0.0 ? 0.0 : -1.0 / radius, radius == 0.0 ? 0.0 : -1.0 / radius};
