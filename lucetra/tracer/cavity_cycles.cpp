@@ -67,6 +67,16 @@ void cavity_start(trace_state& t) {
     t.cstep = 1;
     t.cstate = 1;
   }
+}
+
+void cavity_group_read(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  t.ipend = 0;
+  // The level opens only now: the group's records keep the matrices of the enclosing
+  // level, and they count among the records that the cavity's cycles leave waiting.
+  const int found = s.icav;
+  cavity_data& c = s.ca(found);
   const int lev = s.nc.holds(s.inc) ? s.nc(s.inc).lev + 1 : 1;
   if (c.inc == 0) {
     // Every pass takes the next record; a record without lists is free, and the store grows

@@ -70,11 +70,14 @@ int register_segment(const StoreState& s, component& c, int ia, double wr) {
   return g;
 }
 
-// Both mode-matching factors times the squared modulus of the resonance enhancement.
+// Both mode-matching factors times the squared modulus of the resonance enhancement. A
+// cavity without a mode has no mode matching (0): its lens is left unscaled, since dividing
+// by 0 would register an infinite lens power and read back NaN.
 double cavity_scale(const StoreState& s) {
   if (!s.ca.holds(s.icav)) return 1.0;
   const cavity_data& c = s.ca(s.icav);
-  return c.mm[0] * c.mm[1] * std::norm(c.enh);
+  const double k = c.mm[0] * c.mm[1] * std::norm(c.enh);
+  return k > 0 && std::isfinite(k) ? k : 1.0;
 }
 
 }  // namespace

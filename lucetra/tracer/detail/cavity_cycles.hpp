@@ -8,11 +8,12 @@
 
 namespace lucetra::detail {
 
-// The "c" action at surface isf: opens its cavity record and the nested-cavity level
-// (before the group after "c" is read). Fatal when the surface has no cavity.
+// The "c" action at surface isf: finds its cavity record and sets the cycle state (before
+// the group after "c" is read). Fatal when the surface has no cavity.
 void cavity_start(trace_state& t);
-// The group after "c" has been read: no pending interference is taken up at this hit.
-inline void cavity_group_read(trace_state& t) { t.ipend = 0; }
+// The group after "c" has been read: no pending interference is taken up at this hit, and
+// the cavity's nested-cavity level opens with the record count as it now stands.
+void cavity_group_read(trace_state& t);
 // Closing test of an open cavity at this hit (behind the open gate of protected ranges).
 void cavity_close(trace_state& t);
 // Records the surface of this hit in the open cavity's lists.
