@@ -39,11 +39,6 @@ std::string line_of(const std::string& out, const std::string& start) {
   return "";
 }
 
-void require_near(double got, double want, const std::string& what, double tol = 1e-9) {
-  require(std::abs(got - want) <= tol * std::max(std::abs(want), 1e-12),
-          what + ": got " + std::to_string(got) + ", want " + std::to_string(want));
-}
-
 // The flat input mirror M1 at x = 0 (its string `action`) and the concave end mirror M2 at
 // x = 100, radius 500; the beam comes from x = -50 along +x.
 struct Cavity {
