@@ -16,46 +16,6 @@
 
 namespace lucetra {
 
-namespace detail {
-
-bool KatFile::open(const std::string& name) {
-  name_ = name;
-  failed_ = false;
-  unit_ = detail::reusable_unit();
-  if (!qvutil::open_unit(unit_, name, "w")) {
-    unit_ = -1;
-    return false;
-  }
-  return true;
-}
-
-void KatFile::line(std::string_view text) {
-  if (unit_ < 0) return;
-  std::string_view t = qvutil::trim_right(text);
-  if (t.size() > kat_line_length) t = qvutil::trim_right(t.substr(0, kat_line_length));
-  if (!qvutil::write_record(unit_, t)) failed_ = true;
-}
-
-bool KatFile::close() {
-  if (unit_ < 0) return false;
-  std::FILE* f = qvutil::unit_stream(unit_);
-  if (!f || std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
-  qvutil::close_unit(unit_);
-  unit_ = -1;
-  return !failed_;
-}
-
-void KatFile::discard() {
-  if (unit_ >= 0) {
-    qvutil::close_unit(unit_);
-    unit_ = -1;
-  }
-  std::error_code ec;
-  std::filesystem::remove(name_, ec);
-}
-
-}  // namespace detail
-
 namespace {
 
 // Reading extra commands from a unit stops here at the latest, so that a unit that never

@@ -1,5 +1,6 @@
 # The exporters' sources.
 target_sources(lucetra PRIVATE
+  export/generated_file.cpp
   export/finesse.cpp
   export/finesse_walk.cpp
   export/finesse_run.cpp

@@ -17,41 +17,6 @@
 
 namespace lucetra {
 
-namespace detail {
-
-bool VqFile::open(const std::string& name) {
-  name_ = name;
-  failed_ = false;
-  unit_ = detail::reusable_unit();
-  if (!qvutil::open_unit(unit_, name, "w")) {
-    unit_ = -1;
-    return false;
-  }
-  return true;
-}
-
-void VqFile::line(std::string_view text) {
-  std::string_view t = qvutil::trim_right(text);
-  if (t.size() > vq_line_length) t = qvutil::trim_right(t.substr(0, vq_line_length));
-  raw(t);
-}
-
-void VqFile::raw(std::string_view text) {
-  if (unit_ < 0) return;
-  if (!qvutil::write_record(unit_, text)) failed_ = true;
-}
-
-bool VqFile::close() {
-  if (unit_ < 0) return false;
-  std::FILE* f = qvutil::unit_stream(unit_);
-  if (!f || std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
-  qvutil::close_unit(unit_);
-  unit_ = -1;
-  return !failed_;
-}
-
-}  // namespace detail
-
 namespace {
 
 const std::string skipped = "  LQ_VQ skipped.";

@@ -6,26 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "lucetra/export/detail/generated_file.hpp"
+
 namespace lucetra::detail {
 
-// The FINESSE file: written line by line without trailing blanks; a failed write is kept.
-class KatFile {
- public:
-  // Opens `name` on a free unit, replacing a file of that name; false when it cannot be opened.
-  bool open(const std::string& name);
-  void line(std::string_view text);
-  // Closes the file; false when a write or the close failed.
-  bool close();
-  // Closes and deletes the file.
-  void discard();
-  const std::string& name() const { return name_; }
-  bool failed() const { return failed_; }
-
- private:
-  int unit_ = -1;
-  std::string name_;
-  bool failed_ = false;
-};
+using KatFile = GeneratedFile;  // the FINESSE file
 
 // The exported range of a beam, its checks passed.
 struct KatRange {

@@ -6,26 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lucetra/export/detail/generated_file.hpp"
+
 namespace lucetra::detail {
 
-// The program file: written line by line; a failed write is kept.
-class VqFile {
- public:
-  // Opens `name` on a free unit, replacing a file of that name; false when it cannot be opened.
-  bool open(const std::string& name);
-  // Writes the line without trailing blanks, cut at 160 characters.
-  void line(std::string_view text);
-  // Writes the line as it stands (the su_surf line, the lines with untrimmed numbers).
-  void raw(std::string_view text);
-  // Closes the file; false when a write or the close failed.
-  bool close();
-  const std::string& name() const { return name_; }
-
- private:
-  int unit_ = -1;
-  std::string name_;
-  bool failed_ = false;
-};
+using VqFile = GeneratedFile;  // the Vorquel program
 
 // A field of the program: psi(index) or, for an auxiliary field, psi_x(index); `why`
 // says why no valid field stands behind it (empty when there is one).
