@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/reader_fuzz.hpp"
+#include "tests/support/line_mutation.hpp"
 
 namespace {
 
@@ -26,20 +27,8 @@ const std::vector<std::string> corpus = {
 // Characters that mean something to the language, and a few that do not.
 const std::string alphabet = "bcdehiIopx+-*/()[]<>,=#%!@'\" \t\r.0123456789eEdD_aznrt$\x7f\x01";
 
-// Runs of mutations on one line: insert, delete, replace, duplicate a stretch.
-std::string mutate(std::string s, std::mt19937& rng) {
-  std::uniform_int_distribution<int> op(0, 3), count(1, 6);
-  for (int k = count(rng); k > 0; --k) {
-    const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng);
-    const char c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
-    switch (op(rng)) {
-      case 0: s.insert(s.begin() + static_cast<long>(std::min(at, s.size())), c); break;
-      case 1: if (!s.empty()) s.erase(at, 1); break;
-      case 2: if (!s.empty()) s[at] = c; break;
-      case 3: if (!s.empty()) s.insert(at, s.substr(at, 8)); break;
-    }
-  }
-  return s;
+std::string mutate(const std::string& s, std::mt19937& rng) {
+  return test_support::mutate_line(s, rng, {.alphabet = alphabet, .min_edits = 1, .max_edits = 6, .stretch = 8});
 }
 
 // Enough mutated lines to reach every branch many times, few enough to stay

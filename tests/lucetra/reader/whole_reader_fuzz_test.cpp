@@ -18,6 +18,7 @@
 #include "lucetra/lucetra.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/support/support.hpp"
+#include "tests/support/line_mutation.hpp"
 
 namespace {
 
@@ -66,19 +67,8 @@ const std::vector<std::string> file_includes = {
 // Characters that mean something to the language, and a few that do not.
 const std::string alphabet = "bcdehiIopx+-*/()[]<>,=#%!@'\" \t\r.0123456789eEdD_aznrt$\x7f\x01";
 
-std::string mutate(std::string s, std::mt19937& rng) {
-  std::uniform_int_distribution<int> op(0, 3), count(0, 5);
-  for (int k = count(rng); k > 0; --k) {
-    const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng);
-    const char c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
-    switch (op(rng)) {
-      case 0: s.insert(s.begin() + static_cast<long>(std::min(at, s.size())), c); break;
-      case 1: if (!s.empty()) s.erase(at, 1); break;
-      case 2: if (!s.empty()) s[at] = c; break;
-      case 3: if (!s.empty()) s.insert(at, s.substr(at, 8)); break;
-    }
-  }
-  return s;
+std::string mutate(const std::string& s, std::mt19937& rng) {
+  return test_support::mutate_line(s, rng, {.alphabet = alphabet, .min_edits = 0, .max_edits = 5, .stretch = 8});
 }
 
 // Lines per block: enough for components, includes and origins to interact.
