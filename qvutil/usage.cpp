@@ -134,9 +134,9 @@ void sf_usage(std::optional<std::string_view> list) {
   const ClockReading now = read_usage_clock();
   const double rate = static_cast<double>(std::max<std::int64_t>(now.rate, 1));
   const int nd = static_cast<int>(std::lround(std::log10(rate)));
-  char spec[16] = "F6.";                // six places before the point, nd after it; 4 characters at most
-  const char* spec_end = std::to_chars(spec + 3, spec + sizeof spec, nd).ptr;
-  const std::string fmt(spec, static_cast<std::size_t>(std::min<std::ptrdiff_t>(spec_end - spec, 4)));
+  char form[16] = "F6.";                // six places before the point, nd after it; 4 characters at most
+  const char* form_end = std::to_chars(form + 3, form + sizeof form, nd).ptr;
+  const std::string fmt(form, static_cast<std::size_t>(std::min<std::ptrdiff_t>(form_end - form, 4)));
   const auto time_text = [&](double seconds) { return std::string(trim_right(r2c(seconds, fmt))); };
 
   const bool table = !list || list->find_first_not_of(' ') != std::string_view::npos;

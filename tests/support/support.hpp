@@ -19,8 +19,9 @@ struct RunResult {
   int status = -1;                     // exit status, or -1 when the program could not run
   std::string out, err;
 };
-// Runs a program with an argument vector (no shell) and collects its output.
-RunResult run_program(const std::vector<std::string>& argv);
+// Runs a program with an argument vector (no shell), standard input from /dev/null, in the
+// folder dir when one is given, and collects its output.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir = "");
 
 // Renders a PostScript file with Ghostscript on the null device.
 RunResult render_ps(const std::string& path);
