@@ -45,7 +45,12 @@ int main() {
   lucetra::lq_init({.pform = "LETTER_L", .units = "mm"});
   lucetra::lq_frame(-1, -1, 1, 1, {.scale = 0.06});
   lucetra::lq_set({.output1 = "rs s1 s2"});
+  lucetra::lq_trace(1, "data.txt");
+  lucetra::lq_beam({.bw = 1.0, .fill = 2});
   lucetra::lq_surf({.lw = 0.3});
+  lucetra::finesse_c({.file = "beam"});
+  lucetra::finesse_f("cmds.txt", {.ib = 1});
+  lucetra::lq_vq({.plot = 0});
   lucetra::lq_exit();
   return lucetra::version.empty() ? 1 : 0;
 }
