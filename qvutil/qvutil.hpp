@@ -157,7 +157,9 @@ class BoundedVector {
   // Makes a new allocated vector lb..ub with every element set to fill.
   void allocate(int lb, int ub, const T& fill) {
     std::size_t n = ub >= lb ? static_cast<std::size_t>(ub - lb) + 1 : 0;
-    data_ = std::make_unique<T[]>(n == 0 ? 1 : n);
+    const std::size_t old = allocated_ ? static_cast<std::size_t>(std::max(ub_ - lb_ + 1, 1)) : 0;
+    // The same number of elements keeps its storage: stores reset this way per record.
+    if (old != std::max<std::size_t>(n, 1)) data_ = std::make_unique<T[]>(n == 0 ? 1 : n);
     for (std::size_t i = 0; i < n; ++i) data_[i] = fill;
     lb_ = lb;
     ub_ = ub;
@@ -190,9 +192,13 @@ class BoundedMatrix {
     ub1_ = ub2_ = 0;
   }
   void allocate(int lb1, int ub1, int lb2, int ub2, const T& fill) {
+    const std::size_t old =
+        allocated_ ? std::max<std::size_t>(static_cast<std::size_t>(extent(1)) * static_cast<std::size_t>(extent(2)), 1)
+                   : 0;
     lb1_ = lb1, ub1_ = ub1, lb2_ = lb2, ub2_ = ub2;
     std::size_t n = static_cast<std::size_t>(extent(1)) * static_cast<std::size_t>(extent(2));
-    data_ = std::make_unique<T[]>(n == 0 ? 1 : n);
+    // The same number of elements keeps its storage: stores reset this way per record.
+    if (old != std::max<std::size_t>(n, 1)) data_ = std::make_unique<T[]>(n == 0 ? 1 : n);
     for (std::size_t i = 0; i < n; ++i) data_[i] = fill;
     allocated_ = true;
   }

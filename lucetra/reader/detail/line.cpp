@@ -1,12 +1,15 @@
 #include "lucetra/reader/detail/line.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "lucetra/reader/detail/expression.hpp"
 #include "lucetra/reader/detail/location.hpp"
 
 namespace lucetra::detail {
 namespace {
+
+constexpr std::size_t max_line_length = std::numeric_limits<ParsedParam::Offset>::max() - 1;
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_sign_or_digit(char c) { return c == '+' || c == '-' || is_digit(c); }
@@ -116,62 +119,65 @@ void read_rgb(ParsedLine& line, ParsedParam& p, std::size_t& param_end) {
   param_end = find_in(t, ',', end, to);
 }
 
-// Whether a text holds a " " after a character other than " " and before
-// another one. Without it the token check cannot fail: the text is one token.
-// Fed one character at a time, without branches: the loops over a line are hot.
-struct Gap {
-  unsigned state = 0;  // 0 before the first non-blank, 1 in a token, 2 in blanks after one
-  bool inner = false;
-  void see(char c) {
-    const bool space = c == ' ';
-    inner = inner | (!space & (state == 2));
-    state = space ? (state != 0) * 2u : 1u;
+// Whether text[b, e) holds a " " after a character other than " " and before
+// another one. Without it the token check cannot fail: the part is one token.
+bool has_gap(const std::string& t, std::size_t b, std::size_t e) {
+  while (b < e && t[b] == ' ') ++b;
+  while (e > b && t[e - 1] == ' ') --e;
+  for (; b < e; ++b)
+    if (t[b] == ' ') return true;
+  return false;
+}
+
+// The end of a part: the first of the stop characters from b on (or the region
+// end), and whether a " " follows the part's first character other than " ".
+// Only then can the part hold two tokens.
+template <char Stop1, char Stop2>
+std::size_t part_end(const std::string& t, std::size_t b, std::size_t region_end, bool& blank_inside) {
+  while (b < region_end && t[b] == ' ') ++b;
+  bool space = false;
+  for (; b < region_end; ++b) {
+    const char c = t[b];
+    if (c == Stop1 || c == Stop2) break;
+    space |= c == ' ';
   }
-};
+  blank_inside = space;
+  return b;
+}
 
 // Reads the parameters of the region in turn until an empty one, the end of
 // the region or a fault.
 void read_parameters(ParsedLine& line) {
   const std::string& t = line.text;
+  const std::size_t region_end = line.region_end;
   const bool p_line = line.type == LineType::parameters;
   bool keyword_seen = false;
   int count = 0;
   std::size_t pos = line.params_begin;
   // Each parameter ends at a comma that the next one starts after, so the
   // region length bounds the loop.
-  while (pos < line.region_end) {
-    // One pass finds the end of the parameter, its first "=", whether it is
-    // blank, and whether the key or value part can hold two tokens (a blank
-    // between non-blanks); only such a part needs the token check.
-    std::size_t end = pos;
-    bool blank = true;
-    Gap key_gap, value_gap;
-    for (; end < line.region_end; ++end) {
-      const char c = t[end];
-      if (c == ',' || c == '=') break;
-      blank = blank & is_blank(c);
-      key_gap.see(c);
-    }
+  while (pos < region_end) {
+    // The key part ends at the first "," or "="; a keyword parameter's value
+    // part at the next ",". Only a part with a blank between two other
+    // characters can hold two tokens and needs the token check.
+    bool key_blank = false, value_blank = false;
+    std::size_t end = part_end<',', '='>(t, pos, region_end, key_blank);
     std::size_t eq = ParsedLine::npos;
-    if (end < line.region_end && t[end] == '=') {
+    if (end < region_end && t[end] == '=') {
       eq = end;
-      blank = false;
-      for (++end; end < line.region_end; ++end) {
-        const char c = t[end];
-        if (c == ',') break;
-        value_gap.see(c);
-      }
-    }
-    if (blank) break;
-    if (eq == ParsedLine::npos) {
-      eq = end;
-      value_gap = key_gap;  // the whole parameter is its value
+      end = part_end<',', ','>(t, eq + 1, region_end, value_blank);
+    } else {
+      std::size_t first = pos;
+      while (first < end && is_blank(t[first])) ++first;
+      if (first >= end) break;  // an empty parameter ends the reading
+      eq = end;                 // the whole parameter is its value
+      value_blank = key_blank;
     }
     // Filled in place; a parameter that stops the parse is taken off again.
     ParsedParam& p = line.params.emplace_back();
     p.position = ++count;
     if (eq < end) {
-      if (key_gap.inner && !check(std::string_view(t).substr(pos, eq - pos))) {
+      if (key_blank && has_gap(t, pos, eq) && !check(std::string_view(t).substr(pos, eq - pos))) {
         stop(line, LineFault::tokens_not_joined, p.position);
         line.params.pop_back();
         return;
@@ -192,7 +198,7 @@ void read_parameters(ParsedLine& line) {
       p.value_begin = pos;
     }
     p.value_end = end;
-    if (value_gap.inner && !check(line.value(p))) {
+    if (value_blank && has_gap(t, p.value_begin, end) && !check(line.value(p))) {
       stop(line, LineFault::tokens_not_joined, p.position, {}, p.index_was_zero);
       line.params.pop_back();
       return;
@@ -224,7 +230,7 @@ void read_parameters(ParsedLine& line) {
         read_rgb(line, p, end);
       }
     }
-    if (end >= line.region_end) break;
+    if (end >= region_end) break;
     pos = end + 1;
   }
 }
@@ -253,8 +259,9 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   line.params.clear();
   line.fault = {};
 
-  // A "!" ends the line; tabs and carriage returns are blanks.
-  raw = raw.substr(0, std::min(raw.find('!'), raw.size()));
+  // A "!" ends the line; tabs and carriage returns are blanks. Positions are
+  // kept in 32 bits: a longer line is read up to that length.
+  raw = raw.substr(0, std::min({raw.find('!'), raw.size(), max_line_length}));
   line.text.assign(raw);
   // Most lines hold neither; two searches are cheaper than a pass that writes.
   if (raw.find('\t') != std::string_view::npos || raw.find('\r') != std::string_view::npos)

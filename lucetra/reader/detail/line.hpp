@@ -48,22 +48,25 @@ enum class LineFault : std::uint8_t {
   not_an_array,            // array value without closer, or nothing in it
 };
 
-// One parameter. Positions are 0-based offsets into ParsedLine::text.
+// One parameter. Positions are 0-based offsets into ParsedLine::text; 32 bits
+// hold them (the parser cuts longer lines) and keep the record small, so that
+// starting one is a few stores.
 struct ParsedParam {
+  using Offset = std::uint32_t;
   int position = 0;              // 1 for the first parameter of the line
   bool keyword = false;          // written as key=value
   std::uint8_t key = 0;          // index in the type's key table (not on p lines)
-  std::size_t key_begin = 0;     // key as written, left-adjusted, at most 16
-  std::size_t key_end = 0;       //   characters, without a suffix and trailing blanks
-  std::size_t key_full_end = 0;  // end of the key before its suffix was removed
-  std::size_t value_begin = 0;   // value text: after "=" or the whole parameter
-  std::size_t value_end = 0;
   bool suffix = false;           // the key carried an order suffix
+  bool index_was_zero = false;   // index 0 was written: report it, it became 1
+  Offset key_begin = 0;          // key as written, left-adjusted, at most 16
+  Offset key_end = 0;            //   characters, without a suffix and trailing blanks
+  Offset key_full_end = 0;       // end of the key before its suffix was removed
+  Offset value_begin = 0;        // value text: after "=" or the whole parameter
+  Offset value_end = 0;
   int order = 0;                 // diffraction order of the suffix
   int index = 0;                 // incidence-angle index of the suffix (1 when absent)
-  bool index_was_zero = false;   // index 0 was written: report it, it became 1
   // Array values (rix, abs, tlc): the numbers between opener and closer.
-  std::size_t items_begin = 0, items_end = 0;
+  Offset items_begin = 0, items_end = 0;
   int items = 0;                 // commas between opener and closer plus one, at most 1001
 };
 
