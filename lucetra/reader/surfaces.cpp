@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
@@ -23,6 +24,18 @@ constexpr double negative_limit = 2.220446049250313e-15;
 constexpr std::size_t label_text_length = 30;
 
 bool has_any(std::string_view s, std::string_view letters) { return s.find_first_of(letters) != std::string_view::npos; }
+
+// std::polar without the trigonometry for the two phases a plain surface takes
+// by default, 0 and pi / 2: the library's cosine and sine of those, taken once.
+complex polar(double rho, double theta) {
+  static const auto [cos_half_pi, sin_half_pi] = [] {
+    volatile double h = std::numbers::pi / 2.0;  // computed by the library, not folded
+    return std::pair{std::cos(h), std::sin(h)};
+  }();
+  if (theta == 0.0) return {rho * 1.0, rho * theta};  // sin(+-0) is +-0
+  if (theta == std::numbers::pi / 2.0) return {rho * cos_half_pi, rho * sin_half_pi};
+  return std::polar(rho, theta);
+}
 
 // The pair stored for a grating key: (power, phase), phase not_given when none came.
 bool holds_phase(const complex& pair) { return pair.imag() != not_given; }
@@ -111,8 +124,8 @@ PlainCoefficients plain_coefficients(double r, double t, double phase_r, double 
   } else if (!given(phase_r)) {
     phase_r = half_pi - phase_t;
   }
-  out.ra = std::polar(std::sqrt(out.r), phase_r);
-  out.ta = std::polar(std::sqrt(out.t), phase_t);
+  out.ra = polar(std::sqrt(out.r), phase_r);
+  out.ta = polar(std::sqrt(out.t), phase_t);
   return out;
 }
 

@@ -370,6 +370,32 @@ class Evaluator {
     const std::size_t n = text_.size();
     std::size_t end = pos;
     if constexpr (A::real) {
+      // Digits with at most one point and no exponent, exactly representable:
+      // taken in the one pass; anything else through the general conversion.
+      constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+      std::uint64_t m = 0;
+      int exponent = 0, digits = 0;
+      bool point = false, exact = true;
+      for (; end < n; ++end) {
+        const char c = text_[end];
+        if (is_digit(c)) {
+          m = m * 10 + static_cast<std::uint64_t>(c - '0');
+          exact = exact & (m < limit);
+          ++digits;
+          exponent -= point;
+        } else if (c == '.' && !point) {
+          point = true;
+        } else {
+          break;
+        }
+      }
+      const char after = end < n ? text_[end] : ' ';
+      if (exact && digits > 0 && exponent >= -22 && after != '.' && after != 'e' && after != 'E' &&
+          after != 'd' && after != 'D') {
+        pos = end;
+        const double d = static_cast<double>(m);
+        return exponent == 0 ? d : d / exact_powers[-exponent];
+      }
       end = real_number_end(text_, pos);
       const auto v = convert_real(text_.substr(pos, end - pos));
       pos = end;
