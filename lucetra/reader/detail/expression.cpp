@@ -81,6 +81,39 @@ struct IntegerArithmetic {
 constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The number at pos when it is digits with at most one point, no exponent, and
+// exactly a double (digits below 2**53, at most 22 decimals): its value, and pos
+// moved past it. False, pos unchanged, for anything else.
+bool exact_plain_number(std::string_view text, std::size_t& pos, double& value) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  const std::size_t n = text.size();
+  std::uint64_t m = 0;
+  int exponent = 0, digits = 0;
+  bool point = false, exact = true;
+  std::size_t end = pos;
+  for (; end < n; ++end) {
+    const char c = text[end];
+    if (is_digit(c)) {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      exact = exact & (m < limit);
+      ++digits;
+      exponent -= point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  const char after = end < n ? text[end] : ' ';
+  if (!exact || digits == 0 || exponent < -22 || after == '.' || after == 'e' || after == 'E' || after == 'd' ||
+      after == 'D')
+    return false;
+  pos = end;
+  const double d = static_cast<double>(m);
+  value = exponent == 0 ? d : d / exact_powers[-exponent];
+  return true;
+}
+
 // A checked number text whose digits make an integer below 2**53 and whose
 // decimal exponent lies within +-22: one multiplication or division of two
 // exact doubles, so correctly rounded like std::from_chars. None otherwise.
@@ -195,6 +228,64 @@ std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t 
     r.conversion_status = 1;
   }
   r.stop = after;
+  return r;
+}
+
+// The forms most values take, "a op b" and "(a op b) op c" with exact plain
+// numbers and op one of + - * /, evaluated as the evaluator does (a - b is
+// a + (-b), the same double). None for anything else, a divisor the evaluator
+// refuses included: the evaluator then reads the text and reports.
+std::optional<Evaluation<double>> simple_real(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  const auto skip = [&] {
+    while (pos < n && is_blank(text[pos])) ++pos;
+  };
+  const auto apply = [](double a, char op, double b, double& out) {
+    switch (op) {
+      case '+': out = a + b; return true;
+      case '-': out = a + -b; return true;
+      case '*': out = a * b; return true;
+      case '/':
+        if (std::fabs(b) < smallest_divisor) return false;
+        out = a / b;
+        return true;
+      default: return false;
+    }
+  };
+  // One "a op b" from pos; the operator must not start "**".
+  const auto pair = [&](double& out) {
+    double a = 0.0, b = 0.0;
+    skip();
+    if (!exact_plain_number(text, pos, a)) return false;
+    skip();
+    if (pos + 1 >= n || !is_operator(text[pos]) || text[pos + 1] == '*') return false;
+    const char op = text[pos++];
+    skip();
+    if (!exact_plain_number(text, pos, b)) return false;
+    return apply(a, op, b, out);
+  };
+  double v = 0.0;
+  skip();
+  if (pos < n && text[pos] == '(') {
+    ++pos;
+    if (!pair(v)) return std::nullopt;
+    skip();
+    if (pos >= n || text[pos] != ')') return std::nullopt;
+    ++pos;
+    skip();
+    if (pos + 1 >= n || !is_operator(text[pos]) || text[pos + 1] == '*') return std::nullopt;
+    const char op = text[pos++];
+    skip();
+    double c = 0.0;
+    if (!exact_plain_number(text, pos, c) || !apply(v, op, c, v)) return std::nullopt;
+  } else if (!pair(v)) {
+    return std::nullopt;
+  }
+  skip();
+  if (pos < n && !RealArithmetic::is_end(text[pos])) return std::nullopt;
+  Evaluation<double> r;
+  r.value = v;
+  r.stop = pos;
   return r;
 }
 
@@ -370,32 +461,9 @@ class Evaluator {
     const std::size_t n = text_.size();
     std::size_t end = pos;
     if constexpr (A::real) {
-      // Digits with at most one point and no exponent, exactly representable:
-      // taken in the one pass; anything else through the general conversion.
-      constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-      std::uint64_t m = 0;
-      int exponent = 0, digits = 0;
-      bool point = false, exact = true;
-      for (; end < n; ++end) {
-        const char c = text_[end];
-        if (is_digit(c)) {
-          m = m * 10 + static_cast<std::uint64_t>(c - '0');
-          exact = exact & (m < limit);
-          ++digits;
-          exponent -= point;
-        } else if (c == '.' && !point) {
-          point = true;
-        } else {
-          break;
-        }
-      }
-      const char after = end < n ? text_[end] : ' ';
-      if (exact && digits > 0 && exponent >= -22 && after != '.' && after != 'e' && after != 'E' &&
-          after != 'd' && after != 'D') {
-        pos = end;
-        const double d = static_cast<double>(m);
-        return exponent == 0 ? d : d / exact_powers[-exponent];
-      }
+      // An exact plain number in the one pass; anything else through the general conversion.
+      double exact = 0.0;
+      if (exact_plain_number(text_, pos, exact)) return exact;
       end = real_number_end(text_, pos);
       const auto v = convert_real(text_.substr(pos, end - pos));
       pos = end;
@@ -569,6 +637,7 @@ bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
   if (auto plain = plain_real(text, start)) return std::move(*plain);
+  if (auto simple = simple_real(text, start)) return std::move(*simple);
   return Evaluator<RealArithmetic>(text, ctx).run(start);
 }
 

@@ -217,20 +217,34 @@ struct KeyTable {
   std::size_t positional = 0;
 };
 
-constexpr KeyTable key_table(LineType t) {
-  switch (t) {
-    case LineType::beam: return {beam_keys, std::size(beam_keys)};
-    case LineType::origin: return {origin_keys, std::size(origin_keys)};
-    case LineType::include:
-    case LineType::include_p: return {include_keys, std::size(include_keys)};
-    case LineType::settings: return {settings_keys, std::size(settings_keys) - 1};
-    case LineType::component:
-    case LineType::pair:
-    case LineType::pair_h:
-    case LineType::further: return {surface_keys, std::size(surface_keys)};
-    default: return {};
-  }
+// The key tables by number: 0 none, then beam, origin, include, settings, surface.
+inline constexpr KeyTable key_tables[] = {
+    {},
+    {beam_keys, std::size(beam_keys)},
+    {origin_keys, std::size(origin_keys)},
+    {include_keys, std::size(include_keys)},
+    {settings_keys, std::size(settings_keys) - 1},
+    {surface_keys, std::size(surface_keys)},
+};
+
+// The table number of each type character: looked up for every parameter, so
+// an index rather than a branch.
+inline constexpr std::array<std::uint8_t, 128> table_of_type = [] {
+  std::array<std::uint8_t, 128> a{};
+  a['b'] = 1;
+  a['o'] = 2;
+  a['i'] = a['I'] = 3;
+  a['x'] = 4;
+  a['c'] = a['d'] = a['h'] = a['+'] = 5;
+  return a;
+}();
+
+constexpr std::size_t table_number(LineType t) {
+  const auto c = static_cast<unsigned char>(t);
+  return c < table_of_type.size() ? table_of_type[c] : 0;
 }
+
+constexpr KeyTable key_table(LineType t) { return key_tables[table_number(t)]; }
 
 // The first three characters of a key, blank-padded: keys are matched on these.
 constexpr bool same_key3(std::string_view key, std::string_view name) {
@@ -251,42 +265,46 @@ constexpr std::uint32_t pack_key3(std::string_view key) {
   return v;
 }
 
+// A key table as an open-addressing hash of the packed keys: a lookup takes
+// one or two probes. A key of the table holds no zero byte, so 0 marks a free slot.
+struct KeySlot {
+  std::uint32_t key = 0;
+  std::uint8_t index = 0;
+};
+inline constexpr std::size_t key_slots = 128;
+
+constexpr std::size_t key_slot(std::uint32_t k) { return (k * 2654435761u) >> 25; }
+
 template <std::size_t N>
-constexpr std::array<std::uint32_t, N> packed_keys(const KeyEntry (&table)[N]) {
-  std::array<std::uint32_t, N> p{};
-  for (std::size_t i = 0; i < N; ++i) p[i] = pack_key3(table[i].name);
-  return p;
-}
-
-inline constexpr auto beam_keys_packed = packed_keys(beam_keys);
-inline constexpr auto origin_keys_packed = packed_keys(origin_keys);
-inline constexpr auto include_keys_packed = packed_keys(include_keys);
-inline constexpr auto settings_keys_packed = packed_keys(settings_keys);
-inline constexpr auto surface_keys_packed = packed_keys(surface_keys);
-
-constexpr std::span<const std::uint32_t> packed_key_table(LineType t) {
-  switch (t) {
-    case LineType::beam: return beam_keys_packed;
-    case LineType::origin: return origin_keys_packed;
-    case LineType::include:
-    case LineType::include_p: return include_keys_packed;
-    case LineType::settings: return settings_keys_packed;
-    case LineType::component:
-    case LineType::pair:
-    case LineType::pair_h:
-    case LineType::further: return surface_keys_packed;
-    default: return {};
+constexpr std::array<KeySlot, key_slots> hashed_keys(const KeyEntry (&table)[N]) {
+  std::array<KeySlot, key_slots> slots{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint32_t k = pack_key3(table[i].name);
+    std::size_t h = key_slot(k);
+    while (slots[h].key != 0 && slots[h].key != k) h = (h + 1) % key_slots;
+    if (slots[h].key == 0) slots[h] = {k, static_cast<std::uint8_t>(i)};  // the first entry of a key counts
   }
+  return slots;
 }
+
+inline constexpr std::array<KeySlot, key_slots> hashed_key_tables[] = {
+    {},
+    hashed_keys(beam_keys),
+    hashed_keys(origin_keys),
+    hashed_keys(include_keys),
+    hashed_keys(settings_keys),
+    hashed_keys(surface_keys),
+};
 
 // The index of a key in the table of a line type, matched on its first three
 // characters; none when the table has no such key.
 constexpr std::optional<std::uint8_t> find_key(LineType t, std::string_view key) {
   if (key.empty()) return std::nullopt;
   const std::uint32_t k = pack_key3(key);
-  const std::span<const std::uint32_t> table = packed_key_table(t);
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (table[i] == k) return static_cast<std::uint8_t>(i);
+  const std::array<KeySlot, key_slots>& slots = hashed_key_tables[table_number(t)];
+  // Fewer keys than slots: a free slot ends every search.
+  for (std::size_t h = key_slot(k); slots[h].key != 0; h = (h + 1) % key_slots)
+    if (slots[h].key == k) return slots[h].index;
   return std::nullopt;
 }
 

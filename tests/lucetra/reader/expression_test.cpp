@@ -178,6 +178,43 @@ TEST(Expression, NumbersConvertAsTheGeneralConversion) {
   EXPECT_EQ(stop, 4u);
 }
 
+// "a op b" and "(a op b) op c" take a short way; a leading "+" changes nothing
+// in the evaluation but sends the text the general way, so the two must agree
+// bit for bit, faults and stops included.
+TEST(Expression, ShortFormsAgreeWithTheGeneralEvaluation) {
+  const TableNames names = bound();
+  const ExpressionContext ctx{names};
+  std::vector<std::string> texts = {"1.5*2", "10.+2.", "(90-15)/2", "0.1+0.2", "1-1", "3/1e-15", "3/2e-15",
+                                    "(1+2)*3", "(1/3)-0.1", " 7 / 0.", "2 * 3 ,", "1+2<90", "(2-3)+4 #",
+                                    "1+2)", "1+2 3", "(1+2)", "2**3", "1*-2", "1.2.3+1", "1e2+1", "2-x"};
+  const char ops[] = "+-*/";
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&] {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x;
+  };
+  const auto number = [&] {
+    std::string d = std::to_string(next() % 1000000);
+    const std::size_t point = next() % (d.size() + 1);
+    return d.substr(0, point) + "." + d.substr(point);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string a = number(), b = number(), c = number();
+    const char p = ops[next() % 4], q = ops[next() % 4];
+    texts.push_back(i % 2 ? a + p + b : "(" + a + p + b + ")" + q + c);
+  }
+  for (const std::string& t : texts) {
+    const auto quick = get_rval(t, ctx);
+    const auto general = get_rval("+" + t, ctx);
+    EXPECT_EQ(quick.fault, general.fault) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick.value), std::bit_cast<std::uint64_t>(general.value)) << t;
+    if (general.ok()) {  // a fault leaves no stop
+      EXPECT_EQ(quick.stop + 1, general.stop) << t;
+    }
+    EXPECT_EQ(quick.conversion_status, general.conversion_status) << t;
+  }
+}
+
 TEST(Expression, FaultsAndMessages) {
   const TableNames names = bound();
   const ExpressionContext ctx{names};
