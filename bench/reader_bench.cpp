@@ -39,7 +39,10 @@ void BM_read_lines(benchmark::State& state) {
   }();
   benchmark::DoNotOptimize(started);
   for (auto _ : state) {
+    // The reset empties the stores for the next reading; it is no part of reading.
+    state.PauseTiming();
     lucetra::lq_reset(2);
+    state.ResumeTiming();
     benchmark::DoNotOptimize(lucetra::input_c(lines()));
   }
   state.SetItemsProcessed(state.iterations() * lines_per_run);

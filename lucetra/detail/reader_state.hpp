@@ -47,7 +47,7 @@ struct OpenComponent {
   int n = 0;                           // surfaces read for it
   int primary = 0;                     // index of its primary surface in the surface store
   int number = 0;                      // its index in the component store
-  std::string location;                // location text of its component line (80 characters)
+  long long line_number = 0;           // the line of the reading that opened it
   bool data_output_all = false;        // ">>": its further surfaces without label output data
   std::array<int, 2> curvature_given{3, 3};  // per plane: 1 primary + 2 second surface given
   int icc = 0;                         // interior colour index
@@ -62,7 +62,19 @@ struct Reading {
   SourceKind kind = SourceKind::array;
   std::string description;             // names the source in messages
   long long line_number = 0;           // records begun, or index of the element read
-  std::string location;                // location text of the current line (80 characters)
+  // The location text of the current line (80 characters); made when a message
+  // needs it, as most lines send none.
+  const std::string& location() const {
+    if (location_line_ != line_number) {
+      location_text(kind, line_number, description, location_);
+      location_line_ = line_number;
+    }
+    return location_;
+  }
+  // The location text of the open component's line.
+  std::string component_location() const { return location_text(kind, open.line_number, description); }
+  mutable std::string location_;       // the text of line location_line_
+  mutable long long location_line_ = -1;
   int depth = 0;                       // loir while this reading runs
   std::optional<int> frame{};          // fill interiors in this layout frame only (when not 0)
   int first_surface = 1;               // surfaces before the reading + 1

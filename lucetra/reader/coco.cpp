@@ -193,7 +193,7 @@ void close_component(Reading& reading) {
     std::string text = "Completion of component '";
     text += rtrim(s.sf(primary).nm);
     text += "' failed! Interior not plotted.";
-    lq_msg(1, found_message(text, reading.location));
+    lq_msg(1, found_message(text, reading.location()));
     c.n = 0;
     c.icc = reading.icc;
     return;

@@ -116,12 +116,11 @@ void end_reading(Reading& r) {
 // The next line of the source into text; false at its end.
 bool next_line(const Source& src, Reading& r, std::string& text, std::string_view& line) {
   ++r.line_number;
-  location_text(src.kind, r.line_number, src.description, r.location);
   if (src.kind == SourceKind::file) {
     if (!qvutil::read_record(src.unit, text)) {
       std::FILE* f = qvutil::unit_stream(src.unit);
       if (f != nullptr && std::ferror(f)) {
-        lq_fatal(read_error_message(r.location, src.description));
+        lq_fatal(read_error_message(r.location(), src.description));
         return false;
       }
       return false;
@@ -152,7 +151,7 @@ int read_source(const Source& src) {
   }
   if (rs.loir + 1 >= max_reading_depth) {
     std::string m = "Includes nested deeper than " + num(max_reading_depth) + " readings!  Aborted.\\\\Found";
-    m += rs.reading != nullptr ? rs.reading->location : std::string();
+    m += rs.reading != nullptr ? rs.reading->location() : std::string();
     lq_fatal(m);
     return s.nb;
   }

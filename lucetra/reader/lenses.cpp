@@ -59,7 +59,7 @@ std::string e_text(double x, std::string_view digits_before, const std::string& 
 }
 
 void not_converging(const Reading& r) {
-  lq_msg(2, found_message("Lens curvatures do not converge!  Iteration stopped.", r.location));
+  lq_msg(2, found_message("Lens curvatures do not converge!  Iteration stopped.", r.location()));
 }
 
 }  // namespace
@@ -69,29 +69,29 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
   SurfaceLine& l = r.surface;
   OpenComponent& c = r.open;
   if (c.type != 'd') {
-    lq_fatal(found_message("A focal length can only be specified for a component of type \"d\"!", r.location));
+    lq_fatal(found_message("A focal length can only be specified for a component of type \"d\"!", r.location()));
     return;
   }
   double f[2] = {l.f[0], l.f[1]};
   const int flag[2] = {c.curvature_given[0], c.curvature_given[1]};
   if (flag[tangential] == 3 && f[tangential] != 0.0) {
-    lq_msg(1, found_message("Tang.-plane curvature given for both surfaces.  Focal length ignored!", r.location));
+    lq_msg(1, found_message("Tang.-plane curvature given for both surfaces.  Focal length ignored!", r.location()));
     f[tangential] = 0.0;
   }
   if (flag[sagittal] == 3 && f[sagittal] != 0.0) {
-    lq_msg(1, found_message("Sagi.-plane curvature given for both surfaces.  Focal length ignored!", r.location));
+    lq_msg(1, found_message("Sagi.-plane curvature given for both surfaces.  Focal length ignored!", r.location()));
     f[sagittal] = 0.0;
   }
   if (std::abs(g.dy) > lens_tolerance) {
     lq_msg(1, found_message("For a lens the y position of the 2nd surface must be on the normal to the primary "
                             "one.\\\\dy set to zero!",
-                            r.location));
+                            r.location()));
     g.dy = 0.0;
   }
   if (std::abs(std::abs(g.da) - std::numbers::pi) > lens_tolerance) {
     lq_msg(1, found_message("For a lens the 2nd surface must be parallel to the 1st one.\\\\Angle specification "
                             "ignored!",
-                            r.location));
+                            r.location()));
     g.da = std::numbers::pi;
   }
   // The refractive index of the lens body: the + line's medium, else the component's.
@@ -100,7 +100,7 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
     std::string text = "No refractive index other than 1 defined for medium ";
     text += num(m);
     text += " of the lens!  Focal length ignored!";
-    lq_msg(2, found_message(text, r.location));
+    lq_msg(2, found_message(text, r.location()));
     return;
   }
   const double n = s.om(m).n;
@@ -124,7 +124,7 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
           const double q = 1.0 - d / (fk * n);
           if (q < 0.0) {
             lq_fatal(found_message(lens_title(index, primary.nm) + " cannot be built for the given parameters!",
-                                   r.location));
+                                   r.location()));
             return;
           }
           cc = n * (1.0 - std::sqrt(q)) / (d * (n - 1.0));
@@ -168,7 +168,7 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
     }
     if (k == tangential && (flag[k] == 0 || flag[k] == 2)) {
       if (std::abs(primary.c[tangential] * primary.rd) > curvature_limit)
-        lq_msg(2, found_message("Radius of curvature < radius of 1st surface!", c.location));
+        lq_msg(2, found_message("Radius of curvature < radius of 1st surface!", r.component_location()));
       set_outline(primary, s1);
     }
   }

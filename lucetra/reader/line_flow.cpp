@@ -37,7 +37,7 @@ void add_beam() {
 }
 
 void add_component(Reading& r, LineType t) {
-  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.open.location));
+  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.component_location()));
   close_component(r);
   StoreState& s = store_state();
   ++s.noc;
@@ -47,7 +47,7 @@ void add_component(Reading& r, LineType t) {
   c.type = static_cast<char>(t);
   c.n = 1;
   c.number = s.noc;
-  c.location = r.location;
+  c.line_number = r.line_number;
   c.data_output_all = false;
   c.curvature_given = {3, 3};
 }
@@ -124,16 +124,16 @@ Opening open_line(Reading& r) {
       return Opening::read;
     case LineType::further:
       if (r.open.type != 'c' && r.open.type != 'd' && r.open.type != 'h') {
-        lq_fatal(primary_surface_missing_message(r.location));
+        lq_fatal(primary_surface_missing_message(r.location()));
         return Opening::skip;
       }
       if (r.open.n > 1 && (r.open.type == 'd' || r.open.type == 'h')) {
-        lq_msg(2, too_many_surfaces_message(r.location));
+        lq_msg(2, too_many_surfaces_message(r.location()));
         return Opening::skip;
       }
       if (r.open.ended_by_line) {
         // The literal transitions: the + line extends the component that the b, o or x line ended.
-        lq_msg(1, found_message("Surface line after a non-surface line extends the last component!", r.location));
+        lq_msg(1, found_message("Surface line after a non-surface line extends the last component!", r.location()));
         r.open.ended_by_line = false;
       }
       ++r.open.n;
@@ -257,6 +257,21 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   }
 }
 
+// A value into the records of the line's type.
+void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const ReadingFactors& factors) {
+  switch (r.type) {
+    case LineType::beam: set_beam_value(r.beam, static_cast<BeamKey>(p.key), v.real, v.integer, factors); break;
+    case LineType::origin: set_origin_value(r, static_cast<OriginKey>(p.key), v.real); break;
+    case LineType::include:
+    case LineType::include_p: set_include_value(r, static_cast<IncludeKey>(p.key), v); break;
+    case LineType::component:
+    case LineType::pair:
+    case LineType::pair_h:
+    case LineType::further: set_surface_value(r, p, v); break;
+    default: break;  // x lines: their end reads the values from the parsed line
+  }
+}
+
 // Reads the parameters of the line into its records; fatal faults end the process.
 void read_parameters(Reading& r) {
   const StoreState& s = store_state();
@@ -267,41 +282,39 @@ void read_parameters(Reading& r) {
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
   ParamValue v;
   for (const ParsedParam& p : l.params) {
-    if (p.index_was_zero) lq_msg(2, index_zero_message(r.location));
+    if (p.index_was_zero) lq_msg(2, index_zero_message(r.location()));
     if (p.suffix && is_surface_line(r.type)) grow_gratings(r, p);
     if (p.suffix && !is_surface_line(r.type)) {
       const int need = store_state().ngd + p.index;
       if (!store_state().gd.holds(need)) store_state().gd = alloc_gd(store_state().gd, need);
     }
     if (r.type == LineType::parameters) continue;  // bound as written at the end of the line
+    // Most values are one plain number of a real key that passes its check:
+    // taken here, as evaluate_param would give it.
+    const KeyEntry& e = key_entry(l.type, p.key);
+    std::size_t stop = 0;
+    if (e.kind == ValueKind::real && plain_rval(l.value(p), 0, v.real, stop) &&
+        check_value(e.check, l.type, v.real) == ValueFault::none) {
+      v.kind = ValueKind::real;
+      set_value(r, p, v, factors);
+      continue;
+    }
     evaluate_param(l, p, ctx, names, v);
     if (v.fault != ValueFault::none) {
-      lq_fatal(value_fault_message(l, p, v, r.location, prefix));
+      lq_fatal(value_fault_message(l, p, v, r.location(), prefix));
       return;
     }
-    if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location));
-    switch (r.type) {
-      case LineType::beam:
-        set_beam_value(r.beam, static_cast<BeamKey>(p.key), v.real, v.integer, factors);
-        break;
-      case LineType::origin: set_origin_value(r, static_cast<OriginKey>(p.key), v.real); break;
-      case LineType::include:
-      case LineType::include_p: set_include_value(r, static_cast<IncludeKey>(p.key), v); break;
-      case LineType::component:
-      case LineType::pair:
-      case LineType::pair_h:
-      case LineType::further: set_surface_value(r, p, v); break;
-      default: break;  // x lines: their end reads the values from the parsed line
-    }
+    if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
+    set_value(r, p, v, factors);
   }
   if (l.fault.reason != LineFault::none) {
-    if (l.fault.index_was_zero) lq_msg(2, index_zero_message(r.location));
+    if (l.fault.index_was_zero) lq_msg(2, index_zero_message(r.location()));
     const int kind = line_fault_kind(l.fault.reason);
     if (kind == 3) {
-      lq_fatal(line_fault_message(l, r.location));
+      lq_fatal(line_fault_message(l, r.location()));
       return;
     }
-    lq_msg(kind, line_fault_message(l, r.location));
+    lq_msg(kind, line_fault_message(l, r.location()));
   }
 }
 
@@ -323,7 +336,8 @@ void add_medium(int m) {
 void end_beam(Reading& r) {
   StoreState& s = store_state();
   const CompletedBeam b = complete_beam(r.beam, {r.ox, r.oy, r.oag}, r.line.label());
-  for (const std::string& m : beam_messages(b, r.location)) lq_msg(2, m);
+  if (b.x_missing || b.y_missing || b.drop != BeamDrop::none)
+    for (const std::string& m : beam_messages(b, r.location())) lq_msg(2, m);
   if (b.drop != BeamDrop::none) {
     --s.nb;
     return;
@@ -433,7 +447,7 @@ void set_ori(Reading& r, double xo, double yo, double ag, double xr, double yr) 
 }
 
 void end_open_component(Reading& r) {
-  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.open.location));
+  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.component_location()));
   close_component(r);
 }
 
@@ -442,7 +456,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
   const ParsedLine& l = r.line;
   if (l.kind == LineKind::comment) return LineOutcome::next;
   if (l.fault.reason == LineFault::illegal_component_code) {
-    lq_fatal(line_fault_message(l, r.location));
+    lq_fatal(line_fault_message(l, r.location()));
     return LineOutcome::end_of_data;
   }
   r.type = l.type;
@@ -452,7 +466,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
     r.open.ended_by_line = r.open.type != ' ' && !is_include_line(r.type);
   }
   if (l.fault.reason == LineFault::incomplete) {
-    lq_msg(2, line_fault_message(l, r.location));
+    lq_msg(2, line_fault_message(l, r.location()));
     return LineOutcome::next;
   }
   switch (open_line(r)) {

@@ -45,13 +45,13 @@ void bind_option(Reading& r, const std::string& key, std::string_view name, std:
   const ExpressionContext ctx{names, prefix};
   if (find_bound(s.bound_r, key) != nullptr) {
     const auto e = get_rval(value, ctx);
-    if (!e.ok()) lq_fatal(expression_message(e, r.location, prefix));
-    if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location));
+    if (!e.ok()) lq_fatal(expression_message(e, r.location(), prefix));
+    if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location()));
     bind_r(key, e.value);
   } else if (find_bound(s.bound_i, key) != nullptr) {
     const auto e = get_ival(value, ctx);
-    if (!e.ok()) lq_fatal(expression_message(e, r.location, prefix));
-    if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location));
+    if (!e.ok()) lq_fatal(expression_message(e, r.location(), prefix));
+    if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location()));
     bind_i(key, e.value);
   } else {
     bind_a(key, rtrim(value));

@@ -26,7 +26,7 @@ constexpr double white_level = 0.999;
 // The numbers of an array or of rgb; an item that does not read is fatal.
 std::vector<FreeValue<double>> numbers(const Reading& r, const ParsedParam& p, int count) {
   const auto v = free_reals(r.line.items(p), count);
-  if (!v) lq_fatal(conversion_message(key_entry(r.line.type, p.key).name, r.location));
+  if (!v) lq_fatal(conversion_message(key_entry(r.line.type, p.key).name, r.location()));
   return *v;
 }
 
@@ -63,7 +63,7 @@ void unit_words(Reading& r, std::string_view words) {
       std::string text = "Unsupported unit '";
       text += w;
       text += "'!  Ignored.";
-      lq_msg(2, found_message(text, r.location));
+      lq_msg(2, found_message(text, r.location()));
     }
   }
 }

@@ -46,11 +46,11 @@ void place_primary(Reading& reading, surface& f, double sag) {
   SurfaceLine& l = reading.surface;
   OpenComponent& c = reading.open;
   if (!given(l.x)) {
-    lq_msg(2, found_message("Specification of X position missing!", reading.location));
+    lq_msg(2, found_message("Specification of X position missing!", reading.location()));
     l.x = 0.0;
   }
   if (!given(l.y)) {
-    lq_msg(2, found_message("Specification of Y position missing!", reading.location));
+    lq_msg(2, found_message("Specification of Y position missing!", reading.location()));
     l.y = 0.0;
   }
   if (!given(l.ag)) l.ag = 0.0;  // a further surface without its primary: placed as one
@@ -83,7 +83,7 @@ void check_rims(Reading& reading, surface& primary, surface& f, double dx) {
   text += ' ';
   text += s.ul.substr(0, 2);
   text += '!';
-  lq_msg(2, found_message(text, reading.location));
+  lq_msg(2, found_message(text, reading.location()));
   primary.rd = *a;
   f.rd = *a;
 }
@@ -113,7 +113,7 @@ void place_secondary(Reading& reading, surface& f, int isf, double& sag) {
   if (dx < 0.0) {
     lq_fatal(found_message("The apex of a secondary surface must not be located\\\\before that of the "
                            "respective primary surface!",
-                           reading.location));
+                           reading.location()));
     return;
   }
   if (given(l.ag)) {
@@ -237,7 +237,7 @@ void complete_geometry(Reading& reading, int isf) {
   if (std::abs(f.c[0] * f.rd) > curvature_limit) {
     lq_msg(2, found_message(primary ? "Radius of curvature < radius of 1st surface!"
                                     : "Radius of curvature < radius of 2nd surface!",
-                            reading.location));
+                            reading.location()));
   }
 }
 

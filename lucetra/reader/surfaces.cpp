@@ -188,12 +188,12 @@ void complete_surface(Reading& reading, std::string_view label) {
   OpenComponent& c = reading.open;
 
   if (!given(l.rd)) {
-    lq_msg(2, found_message("Specification of surface radius 'rd' missing!", reading.location));
+    lq_msg(2, found_message("Specification of surface radius 'rd' missing!", reading.location()));
     l.rd = 0.0;
   }
   std::string_view action = rtrim(l.ac);
   if (action.empty()) {
-    lq_msg(2, found_message("Specification of action string 'ac' missing!", reading.location));
+    lq_msg(2, found_message("Specification of action string 'ac' missing!", reading.location()));
     action = "a";
   }
   assign_fixed(f.ac, action, surface::ac_len);
@@ -210,7 +210,7 @@ void complete_surface(Reading& reading, std::string_view label) {
   if (name.data_output) f.dout = 1;
   if (name.data_output_all) c.data_output_all = true;
   if (name.lp_too_long)
-    lq_msg(1, found_message("Label-position strings should not be longer than 16 characters!", reading.location));
+    lq_msg(1, found_message("Label-position strings should not be longer than 16 characters!", reading.location()));
 
   f.vp = l.vp;
   if (l.sc) f.lc = *l.sc;
@@ -235,7 +235,7 @@ void complete_surface(Reading& reading, std::string_view label) {
     sum_exceeded = k.sum_exceeded;
   }
   if (sum_exceeded)
-    lq_msg(1, found_message("Sum of reflectance(s), transmittance(s) and loss(es) exceed(s) 1.!", reading.location));
+    lq_msg(1, found_message("Sum of reflectance(s), transmittance(s) and loss(es) exceed(s) 1.!", reading.location()));
   s.ngd += std::max(highest, 0);
 
   set_fc(isf, isf);

@@ -55,7 +55,6 @@ class TestReading {
   bool line(std::string_view text) {
     namespace d = lucetra::detail;
     ++r_.line_number;
-    r_.location = d::location_text(r_.kind, r_.line_number, r_.description);
     d::parse_line(text, r_.line);
     const d::ParsedLine& l = r_.line;
     if (l.kind == d::LineKind::comment || l.fault.reason == d::LineFault::illegal_component_code) return false;
@@ -72,7 +71,7 @@ class TestReading {
   // The end of the reading: the warning about a one-surface d component, then its completion.
   void close() {
     if (r_.open.type == 'd' && r_.open.n == 1)
-      lucetra::lq_msg(1, lucetra::detail::one_surface_message(r_.open.type, r_.open.location));
+      lucetra::lq_msg(1, lucetra::detail::one_surface_message(r_.open.type, r_.component_location()));
     lucetra::detail::close_component(r_);
   }
 
@@ -89,23 +88,23 @@ class TestReading {
     if (r_.type == d::LineType::further) {
       if (c.type != 'c' && c.type != 'd' && c.type != 'h') {
         if (avoid_fatal) return false;
-        lucetra::lq_fatal(d::primary_surface_missing_message(r_.location));
+        lucetra::lq_fatal(d::primary_surface_missing_message(r_.location()));
         return false;
       }
       if (c.n > 1 && (c.type == 'd' || c.type == 'h')) {
-        lucetra::lq_msg(2, d::too_many_surfaces_message(r_.location));
+        lucetra::lq_msg(2, d::too_many_surfaces_message(r_.location()));
         return false;
       }
       ++c.n;
     } else {
-      if (c.type == 'd' && c.n == 1) lucetra::lq_msg(1, d::one_surface_message(c.type, c.location));
+      if (c.type == 'd' && c.n == 1) lucetra::lq_msg(1, d::one_surface_message(c.type, r_.component_location()));
       d::close_component(r_);
       ++s.noc;
       if (!s.cp.holds(s.noc)) s.cp = lucetra::alloc_cp(s.cp);
       c.type = static_cast<char>(r_.type);
       c.n = 1;
       c.number = s.noc;
-      c.location = r_.location;
+      c.line_number = r_.line_number;
       c.data_output_all = false;
       c.curvature_given = {3, 3};
     }
@@ -135,11 +134,11 @@ class TestReading {
       const d::ParamValue v = d::evaluate_param(r_.line, p, ctx, actions);
       if (v.fault != d::ValueFault::none) {
         if (avoid_fatal) continue;
-        lucetra::lq_fatal(d::value_fault_message(r_.line, p, v, r_.location, {}));
+        lucetra::lq_fatal(d::value_fault_message(r_.line, p, v, r_.location(), {}));
         return;
       }
       if (v.illegal_action_character != 0)
-        lucetra::lq_msg(2, d::illegal_action_message(v.illegal_action_character, r_.location));
+        lucetra::lq_msg(2, d::illegal_action_message(v.illegal_action_character, r_.location()));
       set_value(p, v);
     }
   }

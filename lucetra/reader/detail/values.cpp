@@ -177,25 +177,30 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
     case ValueKind::rgb:
     case ValueKind::none: return;
   }
-  switch (e.check) {
+  v.fault = check_value(e.check, l.type, v.real);
+}
+
+ValueFault check_value(KeyCheck check, LineType type, double x) {
+  switch (check) {
     case KeyCheck::wavefront_radius_nonzero:
-      if (v.real == 0.0) v.fault = ValueFault::wavefront_radius_zero;
+      if (x == 0.0) return ValueFault::wavefront_radius_zero;
       break;
     case KeyCheck::aperture_positive:
-      if (is_component_line(l.type) && v.real <= 0.0) v.fault = ValueFault::aperture_not_positive;
+      if (is_component_line(type) && x <= 0.0) return ValueFault::aperture_not_positive;
       break;
     case KeyCheck::reflectance_nonnegative:
-      if (v.real < 0.0) v.fault = ValueFault::reflectance_negative;
+      if (x < 0.0) return ValueFault::reflectance_negative;
       break;
     case KeyCheck::transmittance_nonnegative:
-      if (v.real < 0.0) v.fault = ValueFault::transmittance_negative;
+      if (x < 0.0) return ValueFault::transmittance_negative;
       break;
     case KeyCheck::surface_radius_nonzero:
-      if (v.real == 0.0) v.fault = ValueFault::surface_radius_zero;
+      if (x == 0.0) return ValueFault::surface_radius_zero;
       break;
     default: break;
   }
-  }
+  return ValueFault::none;
+}
 
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                           const ActionLookup& actions) {

@@ -84,6 +84,9 @@ ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const Expre
 void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                     const ActionLookup& actions, ParamValue& v);
 
+// The key table's check of a real value (none when it passes).
+ValueFault check_value(KeyCheck check, LineType type, double x);
+
 // The message of a fault (kind 3) and of an illegal action character (kind 2).
 std::string value_fault_message(const ParsedLine& l, const ParsedParam& p, const ParamValue& v,
                                 std::string_view location, std::string_view prefix);
