@@ -14,7 +14,12 @@ namespace lucetra::detail {
 
 struct State : StoreState, ReaderState, TraceStores, DrawingState, ExportState {};
 
-State& state();
+// Made on first use, never destroyed: no destructor runs after a fatal exit.
+// Inline, as every store access goes through it.
+inline State& state() {
+  static State* const s = new State();
+  return *s;
+}
 
 inline StoreState& store_state() { return state(); }
 inline ReaderState& reader_state() { return state(); }

@@ -38,8 +38,15 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
   surface& f = s.sf(s.ns);
-  static const surface fresh{};
-  f = fresh;  // copied, so the record's texts keep their storage
+  // A default record but for the action and name, set in full below: they keep their storage.
+  static const surface fresh = [] {
+    surface d;
+    d.ac.clear(), d.nm.clear();
+    return d;
+  }();
+  std::string ac_text = std::move(f.ac), nm_text = std::move(f.nm);
+  f = fresh;
+  f.ac = std::move(ac_text), f.nm = std::move(nm_text);
   f.cp = s.sf(primary).cp;
   f.x = (ax + bx) / 2.0;
   f.y = (ay + by) / 2.0;

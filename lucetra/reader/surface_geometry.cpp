@@ -135,7 +135,8 @@ void place_secondary(Reading& reading, surface& f, int isf, double& sag) {
       dx += std::max(c.s1 - std::cos(da) * sag, 0.0);
       dy -= std::sin(da) * std::max(sag, 0.0);
     }
-    const double cos_thp = std::cos(thp), sin_thp = std::sin(thp);
+    // The primary keeps the cosine and sine of its angle (thp).
+    const double cos_thp = primary.cosag, sin_thp = primary.sinag;
     f.x = primary.x + dx * cos_thp - dy * sin_thp;
     f.y = primary.y + dx * sin_thp + dy * cos_thp;
     check_rims(reading, primary, f, dx);

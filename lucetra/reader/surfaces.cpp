@@ -205,8 +205,8 @@ void complete_surface(Reading& reading, std::string_view label) {
 
   static SurfaceName name;  // reused: its texts keep their storage from line to line
   surface_name(label, name);
-  f.nm = name.nm;
-  f.lp = name.lp;
+  f.nm.swap(name.nm);  // surface_name sets both texts in full next time
+  f.lp.swap(name.lp);
   if (name.data_output) f.dout = 1;
   if (name.data_output_all) c.data_output_all = true;
   if (name.lp_too_long)

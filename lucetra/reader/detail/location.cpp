@@ -6,14 +6,6 @@
 
 namespace lucetra::detail {
 
-std::string_view rtrim(std::string_view s) {
-  // Record texts end in long runs of blanks: eight at a time first.
-  static constexpr char eight_blanks[] = "        ";
-  while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, eight_blanks, 8) == 0) s.remove_suffix(8);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string int_text(long long n) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,16 @@ std::string_view short_location(std::string_view location);
 // The decimal text of an integer, as the library's trimmed integer text.
 std::string int_text(long long n);
 
-// The text without trailing blanks (blank, tab, line feed, carriage return).
-std::string_view rtrim(std::string_view s);
-
 // A character of the component-data language's blank set.
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The text without trailing blanks (blank, tab, line feed, carriage return).
+inline std::string_view rtrim(std::string_view s) {
+  // Record texts end in long runs of blanks: eight at a time first.
+  static constexpr char eight_blanks[] = "        ";
+  while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, eight_blanks, 8) == 0) s.remove_suffix(8);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 }  // namespace lucetra::detail
