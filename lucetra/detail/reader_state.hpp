@@ -11,6 +11,7 @@
 #include "lucetra/reader/detail/line.hpp"
 #include "lucetra/reader/detail/location.hpp"
 #include "lucetra/reader/detail/opening.hpp"
+#include "lucetra/reader/detail/values.hpp"
 #include "lucetra/store/records.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -105,6 +106,7 @@ struct Reading {
 
   // The line being read.
   ParsedLine line;                     // the parsed line
+  ParamValue value;                    // the value of its parameter being read (storage kept)
   LineType type = LineType::end;       // its type
   BeamLine beam;                       // b line values
   OriginLine origin;                   // o line values

@@ -285,10 +285,9 @@ void read_parameters(Reading& r) {
   const StoreState& s = store_state();
   const BoundNames names(s);
   const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
-  const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
-  ParamValue v;
+  ParamValue& v = r.value;
   for (const ParsedParam& p : l.params) {
     if (p.index_was_zero) lq_msg(2, index_zero_message(r.location()));
     if (p.suffix && is_surface_line(r.type)) grow_gratings(r, p);
@@ -307,7 +306,22 @@ void read_parameters(Reading& r) {
       set_value(r, p, v, factors);
       continue;
     }
-    evaluate_param(l, p, ctx, names, v);
+    // A reflectance of plain numbers, with or without its phase after "<".
+    if (e.kind == ValueKind::reflectance) {
+      const std::string_view value = l.value(p);
+      double phase = 0.0;
+      std::size_t phase_stop = 0;
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+        const bool has_phase = stop < value.size() && value[stop] == '<';
+        if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
+          v.kind = ValueKind::reflectance;
+          v.phase = has_phase ? std::optional<double>(phase) : std::nullopt;
+          set_value(r, p, v, factors);
+          continue;
+        }
+      }
+    }
+    evaluate_param(l, p, ExpressionContext{names, prefix}, names, v);
     if (v.fault != ValueFault::none) {
       lq_fatal(value_fault_message(l, p, v, r.location(), prefix));
       return;

@@ -643,6 +643,22 @@ Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx,
 
 Evaluation<std::int32_t> get_ival(std::string_view text, const ExpressionContext& ctx,
                                   std::size_t start) {
+  // One unsigned number that fits: the evaluator's result without its machinery.
+  std::size_t pos = start;
+  const std::size_t n = text.size();
+  while (pos < n && is_blank(text[pos])) ++pos;
+  std::int64_t v = 0;
+  const std::size_t first = pos;
+  for (; pos < n && is_digit(text[pos]) && v <= INT32_MAX; ++pos) v = v * 10 + (text[pos] - '0');
+  if (pos > first && v <= INT32_MAX) {
+    while (pos < n && is_blank(text[pos])) ++pos;
+    if (pos >= n || IntegerArithmetic::is_end(text[pos])) {
+      Evaluation<std::int32_t> r;
+      r.value = static_cast<std::int32_t>(v);
+      r.stop = pos;
+      return r;
+    }
+  }
   return Evaluator<IntegerArithmetic>(text, ctx).run(start);
 }
 

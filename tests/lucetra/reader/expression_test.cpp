@@ -213,6 +213,17 @@ TEST(Expression, ShortFormsAgreeWithTheGeneralEvaluation) {
     }
     EXPECT_EQ(quick.conversion_status, general.conversion_status) << t;
   }
+  // Plain integers the same way.
+  for (const char* t : {"0", " 12 ", "7,", "12 #", "2147483647", "2147483648", "99999999999", "5x", "3 4", "", "  "}) {
+    const auto quick = get_ival(t, ctx);
+    const auto general = get_ival(std::string("+") + t, ctx);
+    EXPECT_EQ(quick.fault, general.fault) << t;
+    EXPECT_EQ(quick.value, general.value) << t;
+    EXPECT_EQ(quick.conversion_status, general.conversion_status) << t;
+    if (general.ok()) {
+      EXPECT_EQ(quick.stop + 1, general.stop) << t;
+    }
+  }
 }
 
 TEST(Expression, FaultsAndMessages) {
