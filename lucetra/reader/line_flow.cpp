@@ -285,6 +285,7 @@ void read_parameters(Reading& r) {
   const StoreState& s = store_state();
   const BoundNames names(s);
   const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
+  const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
   ParamValue& v = r.value;
@@ -321,7 +322,7 @@ void read_parameters(Reading& r) {
         }
       }
     }
-    evaluate_param(l, p, ExpressionContext{names, prefix}, names, v);
+    evaluate_param(l, p, ctx, names, v);
     if (v.fault != ValueFault::none) {
       lq_fatal(value_fault_message(l, p, v, r.location(), prefix));
       return;

@@ -296,17 +296,32 @@ inline constexpr std::array<KeySlot, key_slots> hashed_key_tables[] = {
     hashed_keys(surface_keys),
 };
 
-// The index of a key in the table of a line type, matched on its first three
+// The index of a key in key table number `table`, matched on its first three
 // characters; none when the table has no such key.
-constexpr std::optional<std::uint8_t> find_key(LineType t, std::string_view key) {
+constexpr std::optional<std::uint8_t> find_key_in(std::size_t table, std::string_view key) {
   if (key.empty()) return std::nullopt;
   const std::uint32_t k = pack_key3(key);
-  const std::array<KeySlot, key_slots>& slots = hashed_key_tables[table_number(t)];
+  const std::array<KeySlot, key_slots>& slots = hashed_key_tables[table];
   // Fewer keys than slots: a free slot ends every search.
   for (std::size_t h = key_slot(k); slots[h].key != 0; h = (h + 1) % key_slots)
     if (slots[h].key == k) return slots[h].index;
   return std::nullopt;
 }
+
+// The same in the table of a line type.
+constexpr std::optional<std::uint8_t> find_key(LineType t, std::string_view key) {
+  return find_key_in(table_number(t), key);
+}
+
+// Keys of arrays and of three numbers belong to settings lines only: the
+// parser looks at the kind of a key on those lines alone.
+constexpr bool spans_only_in_settings() {
+  for (std::size_t t = 0; t < std::size(key_tables); ++t)
+    for (const KeyEntry& e : key_tables[t].keys)
+      if ((e.kind == ValueKind::array || e.kind == ValueKind::rgb) && t != table_of_type['x']) return false;
+  return true;
+}
+static_assert(spans_only_in_settings());
 
 // The key of the parameter at a position (1 for the first); none beyond the
 // positional part of the table, so a surplus parameter is an illegal key.

@@ -21,9 +21,9 @@ bool all_blank(std::string_view s) {
 }
 
 // Position of c in text[from, to), or to.
-std::size_t find_in(const std::string& text, char c, std::size_t from, std::size_t to) {
+std::size_t find_in(std::string_view text, char c, std::size_t from, std::size_t to) {
   if (from >= to) return to;
-  const std::size_t p = std::string_view(text).substr(from, to - from).find(c);
+  const std::size_t p = text.substr(from, to - from).find(c);
   return p == std::string_view::npos ? to : from + p;
 }
 
@@ -35,7 +35,7 @@ void stop(ParsedLine& line, LineFault reason, int position, std::string key = {}
 // The key part of a keyword parameter: left-adjusted, cut to 16 characters, the
 // order suffix read and removed. False when the parse must stop.
 bool read_key(ParsedLine& line, ParsedParam& p, std::size_t begin, std::size_t eq) {
-  const std::string& t = line.text;
+  const std::string_view t = line.text;
   while (begin < eq && is_blank(t[begin])) ++begin;
   std::size_t end = std::min(eq, begin + key_length);
   while (end > begin && is_blank(t[end - 1])) --end;
@@ -123,7 +123,7 @@ void read_rgb(ParsedLine& line, ParsedParam& p, std::size_t& param_end) {
 
 // Whether text[b, e) holds a " " after a character other than " " and before
 // another one. Without it the token check cannot fail: the part is one token.
-bool has_gap(const std::string& t, std::size_t b, std::size_t e) {
+bool has_gap(std::string_view t, std::size_t b, std::size_t e) {
   while (b < e && t[b] == ' ') ++b;
   while (e > b && t[e - 1] == ' ') --e;
   for (; b < e; ++b)
@@ -144,7 +144,7 @@ inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
 // Only then can the part hold two tokens. Eight characters at a time: this
 // runs over every character of every data line.
 template <char Stop1, char Stop2>
-std::size_t part_end(const std::string& t, std::size_t b, std::size_t region_end, bool& blank_inside) {
+std::size_t part_end(std::string_view t, std::size_t b, std::size_t region_end, bool& blank_inside) {
   while (b < region_end && t[b] == ' ') ++b;
   bool space = false;
   for (; b + 8 <= region_end; b += 8) {
@@ -171,7 +171,8 @@ std::size_t part_end(const std::string& t, std::size_t b, std::size_t region_end
 // Reads the parameters of the region in turn until an empty one, the end of
 // the region or a fault.
 void read_parameters(ParsedLine& line) {
-  const std::string& t = line.text;
+  const std::string_view t = line.text;  // a view: the parameter list grows, the text does not
+  const std::size_t table = table_number(line.type);
   const std::size_t region_end = line.region_end;
   const bool p_line = line.type == LineType::parameters;
   bool keyword_seen = false;
@@ -234,7 +235,7 @@ void read_parameters(ParsedLine& line) {
         return;
       }
     } else {
-      const auto k = p.keyword ? find_key(line.type, line.key(p)) : positional_key(line.type, p.position);
+      const auto k = p.keyword ? find_key_in(table, line.key(p)) : positional_key(line.type, p.position);
       if (!k) {
         stop(line, LineFault::illegal_key, p.position, p.keyword ? key3(line.key(p)) : std::string(),
              p.index_was_zero);
@@ -242,7 +243,8 @@ void read_parameters(ParsedLine& line) {
         return;
       }
       p.key = *k;
-      const ValueKind kind = key_entry(line.type, p.key).kind;
+      // Only settings lines have keys of arrays and of three numbers.
+      const ValueKind kind = line.type == LineType::settings ? key_tables[table].keys[p.key].kind : ValueKind::real;
       if (kind == ValueKind::array) {
         if (!read_array(line, p, end)) {
           line.fault.index_was_zero = p.index_was_zero;
