@@ -229,7 +229,8 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   const double x = v.real;
   switch (static_cast<SurfaceKey>(p.key)) {
     case SurfaceKey::ac:
-      if (v.text_read) assign_fixed(l.ac, v.text, action_text_length);  // an illegal character keeps the earlier text
+      // An illegal character keeps the earlier text; the text is used without its trailing blanks.
+      if (v.text_read) l.ac.assign(v.text, 0, action_text_length);
       break;
     case SurfaceKey::x: l.x = x * lf; break;
     case SurfaceKey::y: l.y = x * lf; break;
@@ -306,6 +307,13 @@ void read_parameters(Reading& r) {
       v.kind = ValueKind::real;
       set_value(r, p, v, factors);
       continue;
+    }
+    // An action text of legal letters.
+    if (e.kind == ValueKind::action) {
+      if (const auto text = plain_action(l.value(p))) {
+        r.surface.ac.assign(*text);
+        continue;
+      }
     }
     // A reflectance of plain numbers, with or without its phase after "<".
     if (e.kind == ValueKind::reflectance) {

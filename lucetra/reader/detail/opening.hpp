@@ -57,7 +57,7 @@ struct SurfaceLine {
   int line_colour = colour_by_action;        // the reading's default (x-line key dsc)
   double vp = 0.0;                           // distance of the "v" action
   // Of the line.
-  std::string ac;                            // action text being read: blank
+  std::string ac;                            // action text being read, unpadded: empty until given
   double x = not_given, y = not_given;       // centre
   double r = not_given_power, t = not_given_power;  // power reflectance and transmittance
   double phase_r = not_given, phase_t = not_given;  // the values after "<"

@@ -202,6 +202,18 @@ ValueFault check_value(KeyCheck check, LineType type, double x) {
   return ValueFault::none;
 }
 
+std::optional<std::string_view> plain_action(std::string_view value) {
+  std::size_t b = 0;
+  while (b < value.size() && is_blank(value[b])) ++b;
+  std::size_t e = b;
+  while (e < value.size() && !is_blank(value[e]) && value[e] != ',' && value[e] != '/') ++e;
+  const std::string_view token = value.substr(b, e - b);
+  if (token.empty() || token.size() > action_length || token[0] == '\'' || token[0] == '"' || token[0] == '@' ||
+      token.find_first_not_of(action_letters) != std::string_view::npos)
+    return std::nullopt;
+  return token;
+}
+
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                           const ActionLookup& actions) {
   ParamValue v;
