@@ -31,9 +31,17 @@ void add_beam() {
     s.mnib = std::max(s.mnib, 1) * 2 - 1;  // alloc_bm adds the one more
     s.bm = alloc_bm(s.bm);
   }
-  // Copied from one default record, so the name keeps its storage.
-  static const input_beam fresh{};
-  s.bm(s.nb) = fresh;
+  // A default record but for the name, which the end of the line sets in full:
+  // it keeps its storage and is not copied.
+  static const input_beam fresh = [] {
+    input_beam d;
+    d.nm.clear();
+    return d;
+  }();
+  input_beam& b = s.bm(s.nb);
+  std::string name = std::move(b.nm);
+  b = fresh;
+  b.nm = std::move(name);
 }
 
 void add_component(Reading& r, LineType t) {
