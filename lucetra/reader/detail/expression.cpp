@@ -602,18 +602,18 @@ bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size
   int exponent = 0, digits = 0;
   bool point = false;
   for (; pos < n; ++pos) {
-    const char c = t[pos];
-    if (c == '.') {
-      if (point) return false;
-      point = true;
-    } else if (is_digit(c)) {
-      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    // Digits first: most characters of a number are digits.
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(t[pos])) - '0';
+    if (d <= 9) {
+      m = m * 10 + d;
       if (m >= limit) return false;
       ++digits;
-      if (point) --exponent;
-    } else {
-      break;
+      exponent -= point;
+      continue;
     }
+    if (t[pos] != '.') break;
+    if (point) return false;
+    point = true;
   }
   if (digits == 0) return false;
   if (pos < n && (t[pos] == 'e' || t[pos] == 'E' || t[pos] == 'd' || t[pos] == 'D')) {
