@@ -69,7 +69,8 @@ void add_surface(Reading& r, LineType t) {
   const double focal[2] = {r.surface.f[0], r.surface.f[1]};
   const int pp = r.surface.pp;
   std::string ac = std::move(r.surface.ac);  // keeps its storage for the next action text
-  r.surface = open_surface_line(t, r.open.type, r.line_colour);
+  static const SurfaceLine defaults{};
+  open_surface_line(r.surface, defaults, t, r.open.type, r.line_colour);
   ac.clear();
   r.surface.ac = std::move(ac);
   if (t == LineType::further) {

@@ -636,8 +636,9 @@ bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size
 }
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
-  if (auto plain = plain_real(text, start)) return std::move(*plain);
+  // Small expressions first: the reader takes exact plain numbers before it gets here.
   if (auto simple = simple_real(text, start)) return std::move(*simple);
+  if (auto plain = plain_real(text, start)) return std::move(*plain);
   return Evaluator<RealArithmetic>(text, ctx).run(start);
 }
 

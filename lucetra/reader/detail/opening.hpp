@@ -81,9 +81,11 @@ struct SurfaceLine {
 
 // The per-line values a surface line starts with. component_type is the type
 // of the open component (for a + line) or of the line itself; the medium is
-// set only on lines that open a component or belong to an h component.
-constexpr SurfaceLine open_surface_line(LineType line, char component_type, int default_line_colour) {
-  SurfaceLine s;
+// set only on lines that open a component or belong to an h component. The
+// second form sets them in s from a default record, with no temporary.
+constexpr void open_surface_line(SurfaceLine& s, const SurfaceLine& defaults, LineType line, char component_type,
+                                 int default_line_colour) {
+  s = defaults;
   s.line_colour = default_line_colour;
   s.component_line = line != LineType::further;
   s.sets_medium = s.component_line || component_type == 'h';
@@ -98,6 +100,11 @@ constexpr SurfaceLine open_surface_line(LineType line, char component_type, int 
   } else {
     s.coefficients_not_given = true;
   }
+}
+
+constexpr SurfaceLine open_surface_line(LineType line, char component_type, int default_line_colour) {
+  SurfaceLine s;
+  open_surface_line(s, SurfaceLine{}, line, component_type, default_line_colour);
   return s;
 }
 
