@@ -67,6 +67,11 @@ constexpr bool is_surface_line(LineType t) {
          t == LineType::further;
 }
 
+// Lines that open a component (its primary surface).
+constexpr bool is_component_line(LineType t) {
+  return t == LineType::component || t == LineType::pair || t == LineType::pair_h;
+}
+
 constexpr bool is_include_line(LineType t) {
   return t == LineType::include || t == LineType::include_p;
 }

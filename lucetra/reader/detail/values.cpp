@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::string_view action_letters = " +-cdhinrstv{}()[]0123456789";
 
-constexpr bool is_component_line(LineType t) {
-  return t == LineType::component || t == LineType::pair || t == LineType::pair_h;
-}
-
 // Evaluates a real expression into v; false on a fault.
 bool real_value(std::string_view text, const ExpressionContext& ctx, std::size_t start, ParamValue& v,
                 double& out, std::size_t* stop = nullptr) {
@@ -178,28 +174,6 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
     case ValueKind::none: return;
   }
   v.fault = check_value(e.check, l.type, v.real);
-}
-
-ValueFault check_value(KeyCheck check, LineType type, double x) {
-  switch (check) {
-    case KeyCheck::wavefront_radius_nonzero:
-      if (x == 0.0) return ValueFault::wavefront_radius_zero;
-      break;
-    case KeyCheck::aperture_positive:
-      if (is_component_line(type) && x <= 0.0) return ValueFault::aperture_not_positive;
-      break;
-    case KeyCheck::reflectance_nonnegative:
-      if (x < 0.0) return ValueFault::reflectance_negative;
-      break;
-    case KeyCheck::transmittance_nonnegative:
-      if (x < 0.0) return ValueFault::transmittance_negative;
-      break;
-    case KeyCheck::surface_radius_nonzero:
-      if (x == 0.0) return ValueFault::surface_radius_zero;
-      break;
-    default: break;
-  }
-  return ValueFault::none;
 }
 
 std::optional<std::string_view> plain_action(std::string_view value) {

@@ -89,8 +89,29 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
 // None for anything else.
 std::optional<std::string_view> plain_action(std::string_view value);
 
-// The key table's check of a real value (none when it passes).
-ValueFault check_value(KeyCheck check, LineType type, double x);
+// The key table's check of a real value (none when it passes). Inline: the
+// reader makes it for every plain value.
+inline ValueFault check_value(KeyCheck check, LineType type, double x) {
+  switch (check) {
+    case KeyCheck::wavefront_radius_nonzero:
+      if (x == 0.0) return ValueFault::wavefront_radius_zero;
+      break;
+    case KeyCheck::aperture_positive:
+      if (is_component_line(type) && x <= 0.0) return ValueFault::aperture_not_positive;
+      break;
+    case KeyCheck::reflectance_nonnegative:
+      if (x < 0.0) return ValueFault::reflectance_negative;
+      break;
+    case KeyCheck::transmittance_nonnegative:
+      if (x < 0.0) return ValueFault::transmittance_negative;
+      break;
+    case KeyCheck::surface_radius_nonzero:
+      if (x == 0.0) return ValueFault::surface_radius_zero;
+      break;
+    default: break;
+  }
+  return ValueFault::none;
+}
 
 // The message of a fault (kind 3) and of an illegal action character (kind 2).
 std::string value_fault_message(const ParsedLine& l, const ParsedParam& p, const ParamValue& v,
