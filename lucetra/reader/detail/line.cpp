@@ -1,8 +1,6 @@
 #include "lucetra/reader/detail/line.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 
 #include "lucetra/reader/detail/expression.hpp"
@@ -131,34 +129,13 @@ bool has_gap(std::string_view t, std::size_t b, std::size_t e) {
   return false;
 }
 
-// Bytes of a word equal to c: the lowest set high bit marks the first one
-// (bits above a match can be set falsely, never below one).
-constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
-  return (x - ones) & ~x & highs;
-}
-
 // The end of a part: the first of the stop characters from b on (or the region
 // end), and whether a " " follows the part's first character other than " ".
-// Only then can the part hold two tokens. Eight characters at a time: this
-// runs over every character of every data line.
+// Only then can the part hold two tokens.
 template <char Stop1, char Stop2>
 std::size_t part_end(std::string_view t, std::size_t b, std::size_t region_end, bool& blank_inside) {
   while (b < region_end && t[b] == ' ') ++b;
   bool space = false;
-  for (; b + 8 <= region_end; b += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, t.data() + b, 8);
-    const std::uint64_t stops = bytes_equal(word, Stop1) | bytes_equal(word, Stop2);
-    const std::uint64_t blanks = bytes_equal(word, ' ');
-    if (stops != 0) {
-      const int at = std::countr_zero(stops);  // high bit of the first stop byte
-      blank_inside = space || (blanks & ((std::uint64_t{1} << at) - 1)) != 0;
-      return b + static_cast<std::size_t>(at / 8);
-    }
-    space = space || blanks != 0;
-  }
   for (; b < region_end; ++b) {
     const char c = t[b];
     if (c == Stop1 || c == Stop2) break;
