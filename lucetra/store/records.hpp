@@ -53,15 +53,18 @@ struct action_code {
 
 // ---------------------------------------------------------------- the layout
 
-// One optical surface (store sf).
-struct surface {
+// One optical surface (store sf). The position and outline come first, in one
+// cache line of their own: the extent of a layout reads them for every surface.
+struct alignas(64) surface {
   static constexpr std::size_t ac_len = 66, nm_len = 32, lp_len = 16, fl_len = 8;
-  std::string ac = fixed_text("n", ac_len);  // action string
-  std::string nm = blanks(nm_len);     // name; characters 3 on hold the label, a label ending in ">" marks data output
-  std::string lp = blanks(lp_len);     // label-position text (the part after "@")
-  std::string fl = blanks(fl_len);     // frame letters: drawn in frame k when the letter with code 64 + k is present
-  complex ra{};                        // amplitude reflection coefficient
-  complex ta{};                        // amplitude transmission coefficient; grating: real part = first grating record + 1
+  double x = 0, y = 0;                 // centre (vertex)
+  std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
+  double ag = 0;                       // angle of the surface normal
+  double rd = 0;                       // half aperture
+  PlanePair c{};                       // curvature per plane
+  double sinag = 0, cosag = 0;         // sine and cosine of ag
+  double vp = 0;                       // propagation distance of the "v" action
+  int igr = 0;                         // grating: number of its first grating record (from 1); 0: plain surface
   int k = 1;                           // current position in the action string
   int cp = 0;                          // component number
   int kbeg = 1;                        // position of the "{" that starts the current repetition range
@@ -69,14 +72,12 @@ struct surface {
   int lc = -99;                        // line colour index; -99: chosen by the action letters
   int prot = 0;                        // 1 inside a protected range
   int dout = 0;                        // 1: data-output surface
-  double x = 0, y = 0;                 // centre (vertex)
-  double ag = 0;                       // angle of the surface normal
-  double rd = 0;                       // half aperture
-  PlanePair c{};                       // curvature per plane
-  std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
-  double sinag = 0, cosag = 0;         // sine and cosine of ag
-  double vp = 0;                       // propagation distance of the "v" action
-  int igr = 0;                         // grating: number of its first grating record (from 1); 0: plain surface
+  complex ra{};                        // amplitude reflection coefficient
+  complex ta{};                        // amplitude transmission coefficient; grating: real part = first grating record + 1
+  std::string ac = fixed_text("n", ac_len);  // action string
+  std::string nm = blanks(nm_len);     // name; characters 3 on hold the label, a label ending in ">" marks data output
+  std::string lp = blanks(lp_len);     // label-position text (the part after "@")
+  std::string fl = blanks(fl_len);     // frame letters: drawn in frame k when the letter with code 64 + k is present
 };
 
 // One optical component (store cp); its geometry lies in its surfaces.
