@@ -1,6 +1,8 @@
 #include "lucetra/reader/detail/line.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "lucetra/reader/detail/expression.hpp"
@@ -263,10 +265,38 @@ void parse_line(std::string_view raw, ParsedLine& line) {
 
   // A "!" ends the line; tabs and carriage returns are blanks. Positions are
   // kept in 32 bits: a longer line is read up to that length.
-  raw = raw.substr(0, std::min({raw.find('!'), raw.size(), max_line_length}));
+  raw = raw.substr(0, std::min(raw.size(), max_line_length));
+  // One pass, eight characters at a time, finds the "!" and whether a control
+  // character (a tab or carriage return among them) comes before it.
+  std::size_t cut = raw.size();
+  bool control = false;
+  std::size_t i = 0;
+  for (; i + 8 <= raw.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, raw.data() + i, 8);
+    const std::uint64_t y = word ^ 0x2121212121212121u;  // "!"
+    const std::uint64_t bang = ~(((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | y) & 0x8080808080808080u;
+    std::uint64_t low = ~(((word & 0x7F7F7F7F7F7F7F7Fu) + 0x6060606060606060u) | word) & 0x8080808080808080u;
+    if (bang != 0) {
+      low &= (bang & (~bang + 1)) - 1;  // the bytes before the first "!"
+      cut = i + static_cast<std::size_t>(std::countr_zero(bang)) / 8;
+      control = control || low != 0;
+      i = raw.size();
+      break;
+    }
+    control = control || low != 0;
+  }
+  for (; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '!') {
+      cut = i;
+      break;
+    }
+    control = control || static_cast<unsigned char>(c) < 0x20;
+  }
+  raw = raw.substr(0, cut);
   line.text.assign(raw);
-  // Most lines hold neither; two searches are cheaper than a pass that writes.
-  if (raw.find('\t') != std::string_view::npos || raw.find('\r') != std::string_view::npos)
+  if (control)
     for (char& c : line.text)
       if (c == '\t' || c == '\r') c = ' ';
   const std::string& t = line.text;

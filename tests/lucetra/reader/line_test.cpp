@@ -89,6 +89,27 @@ TEST(LineParser, Anatomy) {
   }
 }
 
+// The comment mark and the blanks are found eight characters at a time: a
+// "!" or a tab at any place of a word, and control characters other than tab
+// and carriage return, which stay as they are.
+TEST(LineParser, CommentMarkAndTabsAtEveryPlace) {
+  for (std::size_t at = 9; at < 40; ++at) {
+    std::string head = "b 1, 2,\t3";
+    head.resize(at, ' ');
+    head[at - 1] = '\t';
+    std::string blanks = head;
+    for (char& c : blanks)
+      if (c == '\t') c = ' ';
+    const ParsedLine l = parse_line(head + "!x\ty!");
+    EXPECT_EQ(l.text, blanks) << at;
+    EXPECT_EQ(describe(l), describe(parse_line(blanks))) << at;
+    const ParsedLine r = parse_line(head + "\r");
+    EXPECT_EQ(r.text, blanks + " ") << at;
+  }
+  EXPECT_EQ(parse_line("b 1, 2, 3 # a\vb").label(), "# a\vb");
+  EXPECT_EQ(parse_line("c rt, 0., 0., 1.,\tr=0.5\r\t# M1 ! x").label(), "# M1");
+}
+
 TEST(LineParser, CommentLines) {
   for (const char* line : {"", "   ", "   # comment", "! comment", "\t\r", "  !b 1, 2, 3"})
     EXPECT_EQ(parse_line(line).kind, LineKind::comment) << "'" << line << "'";
