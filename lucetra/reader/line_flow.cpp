@@ -298,6 +298,7 @@ void read_parameters(Reading& r) {
   const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
   const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
+  const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;
   for (const ParsedParam& p : l.params) {
     if (p.index_was_zero) lq_msg(2, index_zero_message(r.location()));
@@ -309,7 +310,7 @@ void read_parameters(Reading& r) {
     if (r.type == LineType::parameters) continue;  // bound as written at the end of the line
     // Most values are one plain number of a real key that passes its check:
     // taken here, as evaluate_param would give it.
-    const KeyEntry& e = key_entry(l.type, p.key);
+    const KeyEntry& e = keys[p.key];
     std::size_t stop = 0;
     if (e.kind == ValueKind::real && plain_rval(l.value(p), 0, v.real, stop) &&
         check_value(e.check, l.type, v.real) == ValueFault::none) {
