@@ -180,7 +180,7 @@ void read_parameters(ParsedLine& line) {
     ParsedParam& p = line.params.emplace_back();
     p.position = ++count;
     if (eq < end) {
-      if (key_blank && has_gap(t, pos, eq) && !check(std::string_view(t).substr(pos, eq - pos))) {
+      if (key_blank && has_gap(t, pos, eq) && !check(t.substr(pos, eq - pos))) {
         stop(line, LineFault::tokens_not_joined, p.position);
         line.params.pop_back();
         return;
