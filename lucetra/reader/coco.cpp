@@ -24,8 +24,8 @@ constexpr double join_limit = 1e-8;
 constexpr int first_end = 1, second_end = 2;
 
 // The action of a closing surface.
-std::string closing_action(char setting, double csre, double cstr) {
-  if (setting != 'a') return std::string(1, setting);
+std::string_view closing_action(const char& setting, double csre, double cstr) {
+  if (setting != 'a') return std::string_view(&setting, 1);
   if (csre == 0.0 && cstr == 0.0) return "d";
   if (csre == 0.0) return "t";
   if (cstr == 0.0) return "r";
@@ -38,15 +38,10 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
   surface& f = s.sf(s.ns);
-  // A default record but for the action and name, set in full below: they keep their storage.
-  static const surface fresh = [] {
-    surface d;
-    d.ac.clear(), d.nm.clear();
-    return d;
-  }();
-  std::string ac_text = std::move(f.ac), nm_text = std::move(f.nm);
-  f = fresh;
-  f.ac = std::move(ac_text), f.nm = std::move(nm_text);
+  // The numbers of a fresh record; the texts are set in full below.
+  static constexpr surface_numbers fresh{};
+  static_cast<surface_numbers&>(f) = fresh;
+  f.lp.assign(surface::lp_len, ' ');
   f.cp = s.sf(primary).cp;
   f.x = (ax + bx) / 2.0;
   f.y = (ay + by) / 2.0;
@@ -64,7 +59,7 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   f.lc = reading.line_colour;
   f.nm = s.sf(primary).nm;  // the primary's name with "-" for its marker
   if (!f.nm.empty()) f.nm[0] = '-';
-  assign_fixed(f.fl, {}, surface::fl_len);
+  f.fl.assign(surface::fl_len, ' ');
   set_fc(s.ns, s.ns);
   return s.ns;
 }

@@ -79,16 +79,11 @@ void add_surface(Reading& r, LineType t) {
     r.surface.pp = pp;
   }
   surface& f = s.sf(s.ns);
-  // A default record but for the action, name and label-position texts, which
-  // the end of the line sets in full: they keep their storage and are not copied.
-  static const surface fresh = [] {
-    surface d;
-    d.ac.clear(), d.nm.clear(), d.lp.clear();
-    return d;
-  }();
-  std::string ac_text = std::move(f.ac), nm_text = std::move(f.nm), lp_text = std::move(f.lp);
-  f = fresh;
-  f.ac = std::move(ac_text), f.nm = std::move(nm_text), f.lp = std::move(lp_text);
+  // The numbers of a fresh record; of the texts only the frame letters: the end
+  // of the line sets the action, name and label position in full.
+  static constexpr surface_numbers fresh{};
+  static_cast<surface_numbers&>(f) = fresh;
+  f.fl.assign(surface::fl_len, ' ');
   f.rd = r.surface.rd;
   f.cp = s.noc;
   f.c = {not_given, not_given};
