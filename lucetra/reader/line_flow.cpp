@@ -181,7 +181,7 @@ void set_origin_value(Reading& r, OriginKey k, double v) {
   }
 }
 
-void set_include_value(Reading& r, IncludeKey k, const ParamValue& v) {
+[[gnu::noinline]] void set_include_value(Reading& r, IncludeKey k, const ParamValue& v) {
   switch (k) {
     case IncludeKey::nam: reader_state().text = fixed_text(v.text, 160); break;
     case IncludeKey::xo: r.include.xo = v.real * r.length_factor; break;
@@ -193,7 +193,8 @@ void set_include_value(Reading& r, IncludeKey k, const ParamValue& v) {
 
 // An r or t key with an order suffix: the pair (power, phase) into the
 // coefficient list of its grating record, the key into the line's list.
-void set_grating_value(Reading& r, const ParsedParam& p, char letter, double power, std::optional<double> phase) {
+[[gnu::noinline]] void set_grating_value(Reading& r, const ParsedParam& p, char letter, double power,
+                                         std::optional<double> phase) {
   StoreState& s = store_state();
   const int rec = s.ngd + p.index;
   grating& g = s.gd(rec);
@@ -271,7 +272,8 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
 }
 
 // A value into the records of the line's type.
-void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const ReadingFactors& factors) {
+[[gnu::always_inline]] inline void set_value(Reading& r, const ParsedParam& p, const ParamValue& v,
+                                             const ReadingFactors& factors) {
   switch (r.type) {
     case LineType::beam: set_beam_value(r.beam, static_cast<BeamKey>(p.key), v.real, v.integer, factors); break;
     case LineType::origin: set_origin_value(r, static_cast<OriginKey>(p.key), v.real); break;

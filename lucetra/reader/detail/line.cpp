@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lucetra/reader/detail/expression.hpp"
 #include "lucetra/reader/detail/location.hpp"
 
@@ -239,6 +243,62 @@ void read_parameters(ParsedLine& line) {
   }
 }
 
+// What one pass over a raw line finds: its first "!", whether a control
+// character (a tab or carriage return among them) comes before it, and the
+// first "#" before it (npos: none).
+struct LineMarks {
+  std::size_t bang;
+  bool control;
+  std::size_t hash;
+};
+
+// Marks of characters from 0 up, bit i for character i: the first "!" ends the
+// search, the characters before it are searched for the other two.
+void take_marks(LineMarks& m, std::size_t at, unsigned bang, unsigned control, unsigned hash) {
+  if (bang != 0) {
+    const unsigned before = (bang & (~bang + 1)) - 1;
+    control &= before;
+    hash &= before;
+    m.bang = at + static_cast<std::size_t>(std::countr_zero(bang));
+  }
+  m.control = m.control || control != 0;
+  if (hash != 0 && m.hash == ParsedLine::npos) m.hash = at + static_cast<std::size_t>(std::countr_zero(hash));
+}
+
+LineMarks find_marks(std::string_view raw) {
+  const std::size_t n = raw.size();
+  LineMarks m{n, false, ParsedLine::npos};
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen characters at a time; a last part shorter than that is read with
+  // characters before it: they hold no "!", and their marks are taken already.
+  const auto chunk = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + at));
+    const auto marks = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
+    const unsigned bang = marks(_mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
+    const unsigned control = marks(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));  // below " "
+    take_marks(m, at, bang, control, marks(_mm_cmpeq_epi8(v, _mm_set1_epi8('#'))));
+    return bang != 0;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (chunk(i)) return m;
+  if (i < n && n >= 16) {
+    chunk(n - 16);
+    return m;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = raw[i];
+    if (c == '!') {
+      m.bang = i;
+      break;
+    }
+    m.control = m.control || static_cast<unsigned char>(c) < 0x20;
+    if (c == '#' && m.hash == ParsedLine::npos) m.hash = i;
+  }
+  return m;
+}
+
 }  // namespace
 
 std::string_view ParsedLine::label() const {
@@ -266,34 +326,9 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   // A "!" ends the line; tabs and carriage returns are blanks. Positions are
   // kept in 32 bits: a longer line is read up to that length.
   raw = raw.substr(0, std::min(raw.size(), max_line_length));
-  // One pass, eight characters at a time, finds the "!" and whether a control
-  // character (a tab or carriage return among them) comes before it.
-  std::size_t cut = raw.size();
-  bool control = false;
-  std::size_t i = 0;
-  for (; i + 8 <= raw.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, raw.data() + i, 8);
-    const std::uint64_t y = word ^ 0x2121212121212121u;  // "!"
-    const std::uint64_t bang = ~(((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | y) & 0x8080808080808080u;
-    std::uint64_t low = ~(((word & 0x7F7F7F7F7F7F7F7Fu) + 0x6060606060606060u) | word) & 0x8080808080808080u;
-    if (bang != 0) {
-      low &= (bang & (~bang + 1)) - 1;  // the bytes before the first "!"
-      cut = i + static_cast<std::size_t>(std::countr_zero(bang)) / 8;
-      control = control || low != 0;
-      i = raw.size();
-      break;
-    }
-    control = control || low != 0;
-  }
-  for (; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '!') {
-      cut = i;
-      break;
-    }
-    control = control || static_cast<unsigned char>(c) < 0x20;
-  }
+  const LineMarks marks = find_marks(raw);
+  const std::size_t cut = marks.bang;
+  const bool control = marks.control;
   raw = raw.substr(0, cut);
   line.text.assign(raw);
   if (control)
@@ -311,8 +346,8 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   line.kind = LineKind::data;
   line.type_pos = first;
   line.type_char = t[first];
-  const std::size_t hash = t.find('#', first);
-  if (hash != std::string::npos && hash < e) line.label_pos = hash;
+  // The first "#" lies after the first character other than a blank, as it is no blank.
+  if (marks.hash < e) line.label_pos = marks.hash;
   const auto type = line_type(line.type_char);
   if (!type) {
     stop(line, LineFault::illegal_component_code, 0);

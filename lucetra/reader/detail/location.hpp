@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,7 +43,13 @@ std::string_view short_location(std::string_view location);
 std::string int_text(long long n);
 
 // A character of the component-data language's blank set.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool is_blank(char c) {
+  // One bit test: the set is four characters at or below " ".
+  constexpr std::uint64_t set = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' | std::uint64_t{1} << '\n' |
+                                std::uint64_t{1} << '\r';
+  const unsigned u = static_cast<unsigned char>(c);
+  return u <= ' ' && (set >> u & 1) != 0;
+}
 
 // The text without trailing blanks (blank, tab, line feed, carriage return).
 inline std::string_view rtrim(std::string_view s) {

@@ -110,6 +110,34 @@ TEST(LineParser, CommentMarkAndTabsAtEveryPlace) {
   EXPECT_EQ(parse_line("c rt, 0., 0., 1.,\tr=0.5\r\t# M1 ! x").label(), "# M1");
 }
 
+TEST(LineParser, LabelCommentAndTabMarksAtEveryLength) {
+  // Every line length across the widths the line is scanned in at once, with
+  // "#", "!" and a tab at every place or not at all.
+  constexpr std::size_t none = std::string::npos;
+  for (std::size_t n = 4; n < 40; ++n)
+    for (std::size_t hash = 3; hash <= n; ++hash)
+      for (std::size_t bang = 3; bang <= n; ++bang) {
+        if (bang == hash && bang < n) continue;
+        std::string line = "b 1" + std::string(n - 3, 'z');
+        if (hash < n) line[hash] = '#';
+        if (bang < n) line[bang] = '!';
+        const std::size_t tab = (hash + bang) % n;
+        if (tab >= 3 && tab != hash && tab != bang) line[tab] = '\t';
+        std::string text = line.substr(0, bang < n ? bang : n);
+        for (char& c : text)
+          if (c == '\t') c = ' ';
+        const ParsedLine l = parse_line(line);
+        ASSERT_EQ(l.text, text) << line;
+        const std::size_t label = hash < std::min(bang, n) ? hash : none;
+        ASSERT_EQ(l.label_pos, label) << line;
+        if (label != none) {
+          std::size_t end = text.size();
+          while (end > 0 && text[end - 1] == ' ') --end;
+          EXPECT_EQ(l.label(), std::string_view(text).substr(label, end - label)) << line;
+        }
+      }
+}
+
 TEST(LineParser, CommentLines) {
   for (const char* line : {"", "   ", "   # comment", "! comment", "\t\r", "  !b 1, 2, 3"})
     EXPECT_EQ(parse_line(line).kind, LineKind::comment) << "'" << line << "'";
