@@ -100,7 +100,12 @@ struct Reading {
   double grating_frequency = 0;        // gf of the last surface line that gave one (0 before)
 
   OpenComponent open;
-  qvutil::IntMatrix links;             // link table of component surfaces (2 rows)
+  // The link table of the open component's surfaces, by entry (surface - primary):
+  // the surfaces joined to the first and to the second end (0: free).
+  struct SurfaceLinks {
+    int first = 0, second = 0;
+  };
+  std::vector<SurfaceLinks> links;
   bool opened_user_object = false;     // wrote "XO {GS": ends with "GR"
   bool include_label_taken = false;    // the include label named a primary surface
 

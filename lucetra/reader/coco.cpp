@@ -20,9 +20,6 @@ namespace {
 // Two ends meet when the square of their distance is below this (layout units squared).
 constexpr double join_limit = 1e-8;
 
-// Rows of the link table.
-constexpr int first_end = 1, second_end = 2;
-
 // The action of a closing surface.
 std::string_view closing_action(const char& setting, double csre, double cstr) {
   if (setting != 'a') return std::string_view(&setting, 1);
@@ -64,21 +61,11 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   return s.ns;
 }
 
-// Room in the link table for the entries 0 .. last.
-void grow_links(qvutil::IntMatrix& links, int last) {
-  if (!links.allocated()) {
-    links = qvutil::alloc_im(links, {.ub1 = 2, .ub2 = std::max(7, last), .lb1 = 1, .lb2 = 0}, 0);
-    return;
-  }
-  const int ub = links.ubound(2);
-  if (ub < last) links = qvutil::alloc_im(links, {.ub1 = 2, .ub2 = std::max(2 * ub + 1, last), .lb1 = 1, .lb2 = 0}, 0);
-}
-
 // Joins the ends of the component's n surfaces (from surface primary on) and closes the
 // gaps; returns the number of closing surfaces added.
 int join_ends(Reading& reading, int primary, int n) {
   StoreState& s = store_state();
-  qvutil::IntMatrix& links = reading.links;
+  std::vector<Reading::SurfaceLinks>& links = reading.links;
   int closing = 0;
   // Every pass joins or bridges one free second end, and there are n of them.
   const int max_passes = n + 1;
@@ -87,16 +74,16 @@ int join_ends(Reading& reading, int primary, int n) {
     int bi = -1, bj = -1;
     bool joined = false;
     for (int i = 0; i < n && !joined; ++i) {
-      if (links(second_end, i) != 0) continue;
+      if (links[i].second != 0) continue;
       const surface& a = s.sf(primary + i);
       for (int j = 0; j < n; ++j) {
-        if (j == i || links(first_end, j) != 0) continue;
+        if (j == i || links[j].first != 0) continue;
         const surface& b = s.sf(primary + j);
         const double dx = a.xo[2] - b.xo[1], dy = a.yo[2] - b.yo[1];
         const double d = dx * dx + dy * dy;
         if (d < join_limit) {
-          links(second_end, i) = primary + j;
-          links(first_end, j) = primary + i;
+          links[i].second = primary + j;
+          links[j].first = primary + i;
           joined = true;
           break;
         }
@@ -113,19 +100,20 @@ int join_ends(Reading& reading, int primary, int n) {
     const surface& b = s.sf(primary + bj);
     const double ax = a.xo[2], ay = a.yo[2], bx = b.xo[1], by = b.yo[1];
     const int k = add_closing_surface(reading, primary, ax, ay, bx, by);
-    const int e = k - primary;  // its entry: n and up
-    grow_links(links, e);
-    links(first_end, e) = primary + bi;
-    links(second_end, e) = primary + bj;
-    links(second_end, bi) = k;
-    links(first_end, bj) = k;
+    const auto e = static_cast<std::size_t>(k - primary);  // its entry: n and up
+    if (links.size() <= e) links.resize(e + 1);
+    links[e] = {primary + bi, primary + bj};
+    links[bi].second = k;
+    links[bj].first = k;
     ++closing;
   }
   return closing;
 }
 
 // The surface joined to the first end of surface isf (0: free).
-int before(const Reading& reading, int primary, int isf) { return reading.links(first_end, isf - primary); }
+int before(const Reading& reading, int primary, int isf) {
+  return reading.links[static_cast<std::size_t>(isf - primary)].first;
+}
 
 void fill_interior(const Reading& reading, int primary, int m) {
   StoreState& s = store_state();
@@ -177,8 +165,7 @@ void close_component(Reading& reading) {
     c.icc = reading.icc;
     return;
   }
-  grow_links(reading.links, 2 * n - 1);
-  for (int i = 0; i < n; ++i) reading.links(first_end, i) = reading.links(second_end, i) = 0;
+  reading.links.assign(static_cast<std::size_t>(n), {});
   const int m = n + join_ends(reading, primary, n);
 
   // Ring check: m steps backwards along first ends lead round to the primary.

@@ -77,7 +77,7 @@ void start_reading(Reading& r, const Source& src) {
   r.length_factor = r.mag;
   r.angle_factor = s.c2r;
   r.first_surface = s.ns + 1;
-  r.links = qvutil::alloc_im(r.links, {.ub1 = 2, .ub2 = 7, .lb1 = 1, .lb2 = 0}, 0);
+  r.links.reserve(8);
   if (s.nfrm >= 1) {
     if (s.icc_ == colour_not_defined) s.icc_ = qvplot::set_color(s.rgb_d);
     ++s.nudo;
@@ -106,7 +106,7 @@ void end_reading(Reading& r) {
   dfos(-4);
   if (s.sf.holds(s.nfos) && rtrim(s.sf(s.nfos).fl).empty()) set_fc(s.nfos, -5);
   if (r.opened_user_object) qvplot::ps_out({"GR"});
-  r.links.release();
+  std::vector<Reading::SurfaceLinks>().swap(r.links);
   --rs.loir;
   if (rs.loir < 1) rs.label = blanks(80);
   rs.oris = {r.ox, r.oy, r.oag};

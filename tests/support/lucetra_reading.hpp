@@ -29,7 +29,7 @@ class TestReading {
     auto& s = lucetra::detail::store_state();
     r_.description = lucetra::detail::array_description("'test'");
     r_.first_surface = s.ns + 1;
-    r_.links = qvutil::alloc_im(r_.links, {.ub1 = 2, .ub2 = 7, .lb1 = 1, .lb2 = 0}, 0);
+    r_.links.reserve(8);
     r_.closing_action = s.cosa;
     r_.length_factor = 1.0;
     r_.angle_factor = s.c2r;

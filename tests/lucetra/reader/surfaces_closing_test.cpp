@@ -62,10 +62,10 @@ TEST(ClosingComponents, TwoSurfaceMirrorJoinedAtItsRim) {
         EXPECT_EQ(layout().ns, 2);  // no closing surface
         EXPECT_EQ(r.open.n, 0);
         EXPECT_EQ(layout().cp(1).med, 2);
-        EXPECT_EQ(r.links(2, 0), 2);  // second end of the primary to the first end of surface 2
-        EXPECT_EQ(r.links(1, 1), 1);
-        EXPECT_EQ(r.links(2, 1), 1);
-        EXPECT_EQ(r.links(1, 0), 2);
+        EXPECT_EQ(r.links[0].second, 2);  // second end of the primary to the first end of surface 2
+        EXPECT_EQ(r.links[1].first, 1);
+        EXPECT_EQ(r.links[1].second, 1);
+        EXPECT_EQ(r.links[0].first, 2);
         EXPECT_EQ(trimmed(sf(1).nm), "# Mirror");
         EXPECT_EQ(sf(1).dout, 1);
         EXPECT_EQ(trimmed(sf(2).nm), "+ Mirror");
@@ -169,17 +169,19 @@ TEST(ClosingComponents, RingThatMissesThePrimaryFails) {
 TEST(ClosingComponents, LinkTableGrowsWithTheComponent) {
   test_support::run_layout_child("cc_links", [] {
     start_run();
-    struct Case {
-      int n, ub;
-    };
-    for (const Case c : {Case{2, 7}, Case{5, 15}, Case{9, 17}}) {
-      TestReading t;  // each reading starts with entries 0 to 7
+    for (const int n : {2, 5, 9}) {
+      TestReading t;  // each reading starts with room for 8 entries
       auto& r = t.reading();
+      const int before = layout().ns;
       t.line("c rt, 0., 0., rd=1. # Many");
-      for (int k = 1; k < c.n; ++k) t.line("+ t, dx=" + std::to_string(k) + ".");
+      for (int k = 1; k < n; ++k) t.line("+ t, dx=" + std::to_string(k) + ".");
       t.line("x");
-      EXPECT_EQ(r.links.ubound(2), c.ub) << c.n;
-      EXPECT_EQ(r.links.ubound(1), 2);
+      // An entry for each surface and closing surface, each naming a surface of them or none.
+      EXPECT_GT(layout().ns - before, n);
+      ASSERT_EQ(r.links.size(), static_cast<std::size_t>(layout().ns - before)) << n;
+      for (const auto& e : r.links)
+        for (const int joined : {e.first, e.second})
+          EXPECT_TRUE(joined == 0 || (joined > before && joined <= layout().ns)) << n << ": " << joined;
       EXPECT_EQ(r.open.n, 0);
     }
   });

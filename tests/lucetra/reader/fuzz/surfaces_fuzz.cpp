@@ -14,10 +14,8 @@ void check_layout(const lucetra::detail::Reading& r) {
   const auto& s = lucetra::detail::store_state();
   if (s.ns < 0 || !s.sf.holds(s.ns)) std::abort();
   if (r.open.n < 0 || r.open.n > s.ns) std::abort();
-  if (r.links.allocated())
-    for (int e = r.links.lbound(2); e <= r.links.ubound(2); ++e)
-      for (int row = 1; row <= 2; ++row)
-        if (r.links(row, e) < 0 || r.links(row, e) > s.ns) std::abort();
+  for (const auto& e : r.links)
+    if (e.first < 0 || e.first > s.ns || e.second < 0 || e.second > s.ns) std::abort();
 }
 
 }  // namespace
