@@ -68,11 +68,8 @@ void add_surface(Reading& r, LineType t) {
   // Focal lengths and the principal-plane reference hold through the component.
   const double focal[2] = {r.surface.f[0], r.surface.f[1]};
   const int pp = r.surface.pp;
-  std::string ac = std::move(r.surface.ac);  // keeps its storage for the next action text
   static const SurfaceLine defaults{};
   open_surface_line(r.surface, defaults, t, r.open.type, r.line_colour);
-  ac.clear();
-  r.surface.ac = std::move(ac);
   if (t == LineType::further) {
     r.surface.f[0] = focal[0];
     r.surface.f[1] = focal[1];
@@ -228,7 +225,7 @@ void set_reflectance(Reading& r, const ParsedParam& p, const ParamValue& v, char
   if (p.suffix) set_grating_value(r, p, letter, v.real, phase ? phase : last);
 }
 
-void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
+[[gnu::always_inline]] inline void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   SurfaceLine& l = r.surface;
   const double lf = r.length_factor, af = r.angle_factor;
   const double x = v.real;
@@ -272,8 +269,7 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
 }
 
 // A value into the records of the line's type.
-[[gnu::always_inline]] inline void set_value(Reading& r, const ParsedParam& p, const ParamValue& v,
-                                             const ReadingFactors& factors) {
+void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const ReadingFactors& factors) {
   switch (r.type) {
     case LineType::beam: set_beam_value(r.beam, static_cast<BeamKey>(p.key), v.real, v.integer, factors); break;
     case LineType::origin: set_origin_value(r, static_cast<OriginKey>(p.key), v.real); break;
@@ -287,14 +283,15 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   }
 }
 
-// Reads the parameters of the line into its records; fatal faults end the process.
-void read_parameters(Reading& r) {
+// Reads the parameters of the line into its records through set(p, v); fatal
+// faults end the process.
+template <class SetValue>
+void read_values(Reading& r, SetValue set) {
   const StoreState& s = store_state();
   const BoundNames names(s);
   const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
   const ExpressionContext ctx{names, prefix};
   const ParsedLine& l = r.line;
-  const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
   const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;
   for (const ParsedParam& p : l.params) {
@@ -312,8 +309,18 @@ void read_parameters(Reading& r) {
     if (e.kind == ValueKind::real && plain_rval(l.value(p), 0, v.real, stop) &&
         check_value(e.check, l.type, v.real) == ValueFault::none) {
       v.kind = ValueKind::real;
-      set_value(r, p, v, factors);
+      set(p, v);
       continue;
+    }
+    // Else a small expression, as evaluate_param would give it (which tries the plain number first).
+    if (e.kind == ValueKind::real) {
+      const Evaluation<double> x = get_rval(l.value(p), ctx, 0);
+      if (x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value) == ValueFault::none) {
+        v.kind = ValueKind::real;
+        v.real = x.value;
+        set(p, v);
+        continue;
+      }
     }
     // An action text of legal letters.
     if (e.kind == ValueKind::action) {
@@ -332,7 +339,7 @@ void read_parameters(Reading& r) {
         if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
           v.kind = ValueKind::reflectance;
           v.phase = has_phase ? std::optional<double>(phase) : std::nullopt;
-          set_value(r, p, v, factors);
+          set(p, v);
           continue;
         }
       }
@@ -343,7 +350,7 @@ void read_parameters(Reading& r) {
       return;
     }
     if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
-    set_value(r, p, v, factors);
+    set(p, v);
   }
   if (l.fault.reason != LineFault::none) {
     if (l.fault.index_was_zero) lq_msg(2, index_zero_message(r.location()));
@@ -353,6 +360,25 @@ void read_parameters(Reading& r) {
       return;
     }
     lq_msg(kind, line_fault_message(l, r.location()));
+  }
+}
+
+// The setter of the line's type is chosen once for the line, not for every value.
+void read_parameters(Reading& r) {
+  const ReadingFactors factors{r.length_factor, r.angle_factor, r.medium_offset};
+  switch (r.type) {
+    case LineType::beam:
+      read_values(r, [&](const ParsedParam& p, const ParamValue& v) {
+        set_beam_value(r.beam, static_cast<BeamKey>(p.key), v.real, v.integer, factors);
+      });
+      break;
+    case LineType::component:
+    case LineType::pair:
+    case LineType::pair_h:
+    case LineType::further:
+      read_values(r, [&](const ParsedParam& p, const ParamValue& v) { set_surface_value(r, p, v); });
+      break;
+    default: read_values(r, [&](const ParsedParam& p, const ParamValue& v) { set_value(r, p, v, factors); });
   }
 }
 

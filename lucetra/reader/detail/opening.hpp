@@ -49,15 +49,14 @@ struct IncludeLine {
 };
 
 // Per-line values of a surface line (c, d, h and +) and the defaults of its
-// new surface record.
-struct SurfaceLine {
+// new surface record: its numbers, copied in one block when a line opens.
+struct SurfaceLineNumbers {
   // Of the new surface.
   double rd = not_given;                     // half aperture; 0 on a + line
   double c[2] = {not_given, not_given};      // curvature per plane
   int line_colour = colour_by_action;        // the reading's default (x-line key dsc)
   double vp = 0.0;                           // distance of the "v" action
   // Of the line.
-  std::string ac;                            // action text being read, unpadded: empty until given
   double x = not_given, y = not_given;       // centre
   double r = not_given_power, t = not_given_power;  // power reflectance and transmittance
   double phase_r = not_given, phase_t = not_given;  // the values after "<"
@@ -79,13 +78,18 @@ struct SurfaceLine {
   double dx = 0.0, dy = 0.0, dm = not_given, da = std::numbers::pi;
 };
 
+struct SurfaceLine : SurfaceLineNumbers {
+  std::string ac;                            // action text being read, unpadded: empty until given
+};
+
 // The per-line values a surface line starts with. component_type is the type
 // of the open component (for a + line) or of the line itself; the medium is
 // set only on lines that open a component or belong to an h component. The
 // second form sets them in s from a default record, with no temporary.
 constexpr void open_surface_line(SurfaceLine& s, const SurfaceLine& defaults, LineType line, char component_type,
                                  int default_line_colour) {
-  s = defaults;
+  static_cast<SurfaceLineNumbers&>(s) = defaults;
+  s.ac.assign(defaults.ac);  // keeps its storage
   s.line_colour = default_line_colour;
   s.component_line = line != LineType::further;
   s.sets_medium = s.component_line || component_type == 'h';

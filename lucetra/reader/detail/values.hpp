@@ -92,6 +92,7 @@ std::optional<std::string_view> plain_action(std::string_view value);
 // The key table's check of a real value (none when it passes). Inline: the
 // reader makes it for every plain value.
 inline ValueFault check_value(KeyCheck check, LineType type, double x) {
+  if (check == KeyCheck::none) return ValueFault::none;  // most keys
   switch (check) {
     case KeyCheck::wavefront_radius_nonzero:
       if (x == 0.0) return ValueFault::wavefront_radius_zero;
