@@ -77,10 +77,6 @@ struct IntegerArithmetic {
   }
 };
 
-// Powers of ten that a double holds exactly.
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The number at pos when it is digits with at most one point, no exponent, and
 // exactly a double (digits below 2**53, at most 22 decimals): its value, and pos
 // moved past it. False, pos unchanged, for anything else.
@@ -584,56 +580,6 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
 }
 
 }  // namespace
-
-bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
-  // One pass over the number: what get_rval reads as a number and converts
-  // exactly; anything else goes to get_rval.
-  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-  const char* const t = text.data();
-  const std::size_t n = text.size();
-  while (pos < n && is_blank(t[pos])) ++pos;
-  bool negative = false;
-  if (pos < n && (t[pos] == '-' || t[pos] == '+')) {
-    negative = t[pos] == '-';
-    ++pos;
-    while (pos < n && is_blank(t[pos])) ++pos;
-  }
-  std::uint64_t m = 0;
-  int exponent = 0, digits = 0;
-  bool point = false;
-  for (; pos < n; ++pos) {
-    // Digits first: most characters of a number are digits.
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(t[pos])) - '0';
-    if (d <= 9) {
-      m = m * 10 + d;
-      if (m >= limit) return false;
-      ++digits;
-      exponent -= point;
-      continue;
-    }
-    if (t[pos] != '.') break;
-    if (point) return false;
-    point = true;
-  }
-  if (digits == 0) return false;
-  if (pos < n && (t[pos] == 'e' || t[pos] == 'E' || t[pos] == 'd' || t[pos] == 'D')) {
-    ++pos;
-    bool minus = false;
-    if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
-    int x = 0, k = 0;
-    for (; pos < n && is_digit(t[pos]); ++pos, ++k) x = x * 10 + (t[pos] - '0');
-    if (k == 0 || k > 3) return false;
-    exponent += minus ? -x : x;
-  }
-  while (pos < n && is_blank(t[pos])) ++pos;
-  if (pos < n && !RealArithmetic::is_end(t[pos])) return false;
-  if (exponent < -22 || exponent > 22) return false;
-  const double d = static_cast<double>(m);
-  const double v = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
-  value = negative ? -v : v;
-  stop = pos;
-  return true;
-}
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
   // Small expressions first: the reader takes exact plain numbers before it gets here.
