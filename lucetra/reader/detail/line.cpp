@@ -252,8 +252,8 @@ struct LineMarks {
   std::size_t hash;
 };
 
-// Marks of characters from 0 up, bit i for character i: the first "!" ends the
-// search, the characters before it are searched for the other two.
+// Takes the marks of the characters from at on, bit i for character at + i:
+// the first "!" ends the search, the characters before it count for the others.
 void take_marks(LineMarks& m, std::size_t at, unsigned bang, unsigned control, unsigned hash) {
   if (bang != 0) {
     const unsigned before = (bang & (~bang + 1)) - 1;

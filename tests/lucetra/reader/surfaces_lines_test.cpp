@@ -175,6 +175,38 @@ TEST(SurfaceLines, IllegalActionLeavesTheDefault) {
       0, "Illegal character 'a' in action string!(.|\n)*Specification of action string 'ac' missing!");
 }
 
+// Small expressions of real keys: their values, and the faults of the evaluation and of
+// the key's check, each reported as for any other value.
+TEST(SurfaceLines, SmallExpressionsOfRealKeys) {
+  test_support::run_layout_child(
+      "sl_expressions",
+      [] {
+        start_run();
+        TestReading t;
+        t.line("c t, 0., 0., rd=2.*3., x=10.+2., y=(1.-4.)/2., ag=90/2");
+        EXPECT_EQ(last().rd, 6.0);
+        EXPECT_EQ(last().x, 12.0);
+        EXPECT_EQ(last().y, -1.5);
+        EXPECT_EQ(last().ag, 45.0 * layout().c2r);
+      },
+      0, "^$");
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  for (const Case c : {Case{"c t, 0., 0., rd=1.-1.", "Radius of component surface must not be <= zero!"},
+                       Case{"c t, 0., 0., rd=1., rc=2.-2.", "Radius of surface curvature must not be zero!"},
+                       Case{"c t, 0., 0., rd=1., x=1./0.", "Denominator is close to zero!"}})
+    test_support::run_layout_child(
+        "sl_expression_fault",
+        [&] {
+          start_run();
+          TestReading t;
+          t.line(c.line);
+        },
+        3, c.message);
+}
+
 TEST(SurfaceLines, GratingOrdersAboveOneWarn) {
   test_support::run_layout_child(
       "sl_grating_sum",
