@@ -135,7 +135,9 @@ bool next_line(const Source& src, Reading& r, std::string& text, std::string_vie
     return true;
   }
   if (r.line_number > static_cast<long long>(src.lines.size())) return false;
-  line = src.lines[static_cast<std::size_t>(r.line_number - 1)];
+  const auto at = static_cast<std::size_t>(r.line_number - 1);
+  line = src.lines[at];
+  if (at + 8 < src.lines.size()) __builtin_prefetch(src.lines[at + 8].data(), 0, 3);  // a line well ahead
   return true;
 }
 

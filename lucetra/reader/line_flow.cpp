@@ -38,6 +38,10 @@ void add_beam() {
     d.nm.clear();
     return d;
   }();
+  if (s.bm.holds(s.nb + 2)) {  // the next records fetched ahead, as for surfaces
+    const char* ahead = reinterpret_cast<const char*>(&s.bm(s.nb + 2));
+    for (std::size_t at = 0; at < sizeof(input_beam); at += 64) __builtin_prefetch(ahead + at, 0, 3);
+  }
   input_beam& b = s.bm(s.nb);
   std::string name = std::move(b.nm);
   b = fresh;
