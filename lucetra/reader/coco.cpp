@@ -34,6 +34,7 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   StoreState& s = store_state();
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
+  fetch_surface_ahead(s, s.ns + 4);
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; the texts are set in full below.
   static constexpr surface_numbers fresh{};

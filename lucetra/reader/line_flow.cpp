@@ -79,12 +79,7 @@ void add_surface(Reading& r, LineType t) {
     r.surface.f[1] = focal[1];
     r.surface.pp = pp;
   }
-  // The records of the next surfaces are fetched ahead: the store is far
-  // larger than the caches, and each record is first touched by a write.
-  if (s.sf.holds(s.ns + 4)) {
-    const char* ahead = reinterpret_cast<const char*>(&s.sf(s.ns + 4));
-    for (std::size_t at = 0; at < sizeof(surface); at += 64) __builtin_prefetch(ahead + at, 0, 3);
-  }
+  fetch_surface_ahead(s, s.ns + 4);
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; of the texts only the frame letters: the end
   // of the line sets the action, name and label position in full.
