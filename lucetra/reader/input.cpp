@@ -137,7 +137,10 @@ bool next_line(const Source& src, Reading& r, std::string& text, std::string_vie
   if (r.line_number > static_cast<long long>(src.lines.size())) return false;
   const auto at = static_cast<std::size_t>(r.line_number - 1);
   line = src.lines[at];
-  if (at + 8 < src.lines.size()) __builtin_prefetch(src.lines[at + 8].data(), 0, 3);  // a line well ahead
+  // Lines well ahead fetched into the caches: the string of the line sixteen
+  // on, and its characters when it is eight on.
+  if (at + 16 < src.lines.size()) __builtin_prefetch(&src.lines[at + 16], 0, 3);
+  if (at + 8 < src.lines.size()) __builtin_prefetch(src.lines[at + 8].data(), 0, 3);
   return true;
 }
 
