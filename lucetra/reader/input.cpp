@@ -94,7 +94,7 @@ void end_reading(Reading& r) {
   ReaderState& rs = reader_state();
   end_open_component(r);
   for (int i = r.first_surface; i <= s.ns; ++i) {
-    if (i + 40 <= s.ns) __builtin_prefetch(&s.sf(i + 40), 0, 3);  // a record's first line, well ahead
+    if (i + 160 <= s.ns) __builtin_prefetch(&s.sf(i + 160), 0, 3);  // a record's first line, well ahead
     const surface& f = s.sf(i);
     const double xs[3] = {f.x, f.xo[1], f.xo[2]}, ys[3] = {f.y, f.yo[1], f.yo[2]};
     for (int k = 0; k < 3; ++k) {
