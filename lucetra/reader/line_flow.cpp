@@ -294,8 +294,7 @@ template <class SetValue>
 void read_values(Reading& r, SetValue set) {
   const StoreState& s = store_state();
   const BoundNames names(s);
-  const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
-  const ExpressionContext ctx{names, prefix};
+  const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length)};
   const ParsedLine& l = r.line;
   const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;
@@ -351,7 +350,7 @@ void read_values(Reading& r, SetValue set) {
     }
     evaluate_param(l, p, ctx, names, v);
     if (v.fault != ValueFault::none) {
-      lq_fatal(value_fault_message(l, p, v, r.location(), prefix));
+      lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
       return;
     }
     if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));

@@ -321,7 +321,10 @@ void parse_line(std::string_view raw, ParsedLine& line) {
   line.label_pos = line.option_pos = line.params_begin = ParsedLine::npos;
   line.region_end = line.type_pos = 0;
   line.params.clear();
-  line.fault = {};
+  line.fault.reason = LineFault::none;  // field by field: the key keeps its storage
+  line.fault.position = 0;
+  line.fault.key.clear();
+  line.fault.index_was_zero = false;
 
   // A "!" ends the line; tabs and carriage returns are blanks. Positions are
   // kept in 32 bits: a longer line is read up to that length.
