@@ -31,21 +31,13 @@ void add_beam() {
     s.mnib = std::max(s.mnib, 1) * 2 - 1;  // alloc_bm adds the one more
     s.bm = alloc_bm(s.bm);
   }
-  // A default record but for the name, which the end of the line sets in full:
-  // it keeps its storage and is not copied.
-  static const input_beam fresh = [] {
-    input_beam d;
-    d.nm.clear();
-    return d;
-  }();
   if (s.bm.holds(s.nb + 2)) {  // the next records fetched ahead, as for surfaces
     const char* ahead = reinterpret_cast<const char*>(&s.bm(s.nb + 2));
     for (std::size_t at = 0; at < sizeof(input_beam); at += 64) __builtin_prefetch(ahead + at, 0, 3);
   }
-  input_beam& b = s.bm(s.nb);
-  std::string name = std::move(b.nm);
-  b = fresh;
-  b.nm = std::move(name);
+  // The numbers of a fresh record; the end of the line sets the name in full.
+  static constexpr input_beam_numbers fresh{};
+  static_cast<input_beam_numbers&>(s.bm(s.nb)) = fresh;
 }
 
 void add_component(Reading& r, LineType t) {

@@ -93,10 +93,8 @@ struct component {
   qvutil::RealMatrix tlp;              // absorbed power per registered group (rows) and plane (2 columns)
 };
 
-// One input beam (store bm).
-struct input_beam {
-  static constexpr std::size_t nm_len = 80;
-  std::string nm = blanks(nm_len);     // name: the label part of the b line
+// The numbers of an input beam record: one trivially copyable block, as for surfaces.
+struct input_beam_numbers {
   complex a{};                         // amplitude (square root of the power)
   int med = 0;                         // medium the beam starts in
   std::array<int, 2> seg{-1, -1};      // first and last ray segment once traced
@@ -105,6 +103,12 @@ struct input_beam {
   PlanePair c{};                       // wavefront curvature per plane
   PlanePair w{};                       // beam radius per plane
   PlanePair z{};                       // distance from the waist per plane
+};
+
+// One input beam (store bm): its numbers, then its name.
+struct input_beam : input_beam_numbers {
+  static constexpr std::size_t nm_len = 80;
+  std::string nm = blanks(nm_len);     // name: the label part of the b line
 };
 
 // One traced segment (store rs); C = -z / (z*z + z0*z0).
