@@ -282,6 +282,56 @@ void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const Read
 
 // Reads the parameters of the line into its records through set(p, v); fatal
 // faults end the process.
+// What the short ways of the common values did with a value.
+enum class Shortcut { none, value, action };
+
+// The common values, as evaluate_param would give them: a plain number of a real
+// key, a small expression of one, an action text of legal letters (put into the
+// line's record at once), a reflectance of plain numbers with or without its
+// phase after "<"; each passing its key's check. none: evaluate_param must read it.
+Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& e, const ExpressionContext& ctx,
+                     ParamValue& v, std::string& action) {
+  const std::string_view value = l.value(p);
+  std::size_t stop = 0;
+  switch (e.kind) {
+    case ValueKind::real:
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+        v.kind = ValueKind::real;
+        return Shortcut::value;
+      }
+      // evaluate_param tries the plain number first; it failed already.
+      if (const Evaluation<double> x = get_rval(value, ctx, 0);
+          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value) == ValueFault::none) {
+        v.kind = ValueKind::real;
+        v.real = x.value;
+        return Shortcut::value;
+      }
+      return Shortcut::none;
+    case ValueKind::action:
+      if (const auto text = plain_action(value)) {
+        action.assign(*text);
+        return Shortcut::action;
+      }
+      return Shortcut::none;
+    case ValueKind::reflectance: {
+      double phase = 0.0;
+      std::size_t phase_stop = 0;
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+        const bool has_phase = stop < value.size() && value[stop] == '<';
+        if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
+          v.kind = ValueKind::reflectance;
+          v.phase = has_phase ? std::optional<double>(phase) : std::nullopt;
+          return Shortcut::value;
+        }
+      }
+      return Shortcut::none;
+    }
+    default: return Shortcut::none;
+  }
+}
+
+// Reads the parameters of the line into its records through set(p, v); fatal
+// faults end the process.
 template <class SetValue>
 void read_values(Reading& r, SetValue set) {
   const StoreState& s = store_state();
@@ -298,55 +348,18 @@ void read_values(Reading& r, SetValue set) {
       if (!store_state().gd.holds(need)) store_state().gd = alloc_gd(store_state().gd, need);
     }
     if (r.type == LineType::parameters) continue;  // bound as written at the end of the line
-    // Most values are one plain number of a real key that passes its check:
-    // taken here, as evaluate_param would give it.
-    const KeyEntry& e = keys[p.key];
-    std::size_t stop = 0;
-    if (e.kind == ValueKind::real && plain_rval(l.value(p), 0, v.real, stop) &&
-        check_value(e.check, l.type, v.real) == ValueFault::none) {
-      v.kind = ValueKind::real;
-      set(p, v);
-      continue;
-    }
-    // Else a small expression, as evaluate_param would give it (which tries the plain number first).
-    if (e.kind == ValueKind::real) {
-      const Evaluation<double> x = get_rval(l.value(p), ctx, 0);
-      if (x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value) == ValueFault::none) {
-        v.kind = ValueKind::real;
-        v.real = x.value;
-        set(p, v);
-        continue;
+    const Shortcut taken = short_value(l, p, keys[p.key], ctx, v, r.surface.ac);
+    if (taken == Shortcut::action) continue;
+    if (taken == Shortcut::none) {
+      evaluate_param(l, p, ctx, names, v);
+      if (v.fault != ValueFault::none) {
+        lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
+        return;
       }
+      if (v.illegal_action_character != 0)
+        lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
     }
-    // An action text of legal letters.
-    if (e.kind == ValueKind::action) {
-      if (const auto text = plain_action(l.value(p))) {
-        r.surface.ac.assign(*text);
-        continue;
-      }
-    }
-    // A reflectance of plain numbers, with or without its phase after "<".
-    if (e.kind == ValueKind::reflectance) {
-      const std::string_view value = l.value(p);
-      double phase = 0.0;
-      std::size_t phase_stop = 0;
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
-        const bool has_phase = stop < value.size() && value[stop] == '<';
-        if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
-          v.kind = ValueKind::reflectance;
-          v.phase = has_phase ? std::optional<double>(phase) : std::nullopt;
-          set(p, v);
-          continue;
-        }
-      }
-    }
-    evaluate_param(l, p, ctx, names, v);
-    if (v.fault != ValueFault::none) {
-      lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
-      return;
-    }
-    if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
-    set(p, v);
+    set(p, v);  // one call: the setter is inlined here
   }
   if (l.fault.reason != LineFault::none) {
     if (l.fault.index_was_zero) lq_msg(2, index_zero_message(r.location()));
