@@ -31,10 +31,7 @@ void add_beam() {
     s.mnib = std::max(s.mnib, 1) * 2 - 1;  // alloc_bm adds the one more
     s.bm = alloc_bm(s.bm);
   }
-  if (s.bm.holds(s.nb + 2)) {  // the next records fetched ahead, as for surfaces
-    const char* ahead = reinterpret_cast<const char*>(&s.bm(s.nb + 2));
-    for (std::size_t at = 0; at < sizeof(input_beam); at += 64) __builtin_prefetch(ahead + at, 0, 3);
-  }
+  s.bm.fetch_ahead(s.nb + 2);  // the records of the beams to come
   // The numbers of a fresh record; the end of the line sets the name in full.
   static constexpr input_beam_numbers fresh{};
   static_cast<input_beam_numbers&>(s.bm(s.nb)) = fresh;
@@ -71,7 +68,7 @@ void add_surface(Reading& r, LineType t) {
     r.surface.f[1] = focal[1];
     r.surface.pp = pp;
   }
-  fetch_surface_ahead(s, s.ns + 4);
+  s.sf.fetch_ahead(s.ns + 4);  // the records of the surfaces to come
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; of the texts only the frame letters: the end
   // of the line sets the action, name and label position in full.
@@ -280,8 +277,6 @@ void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const Read
   }
 }
 
-// Reads the parameters of the line into its records through set(p, v); fatal
-// faults end the process.
 // What the short ways of the common values did with a value.
 enum class Shortcut { none, value, action };
 

@@ -3,11 +3,9 @@
 // reading (its open component, its line values and its location text).
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "lucetra/detail/reader_state.hpp"
-#include "lucetra/detail/store_state.hpp"
 
 namespace lucetra::detail {
 
@@ -20,14 +18,5 @@ void complete_surface(Reading& reading, std::string_view label);
 
 // Completion of the open component (closing surfaces, ring, interior).
 void close_component(Reading& reading);
-
-// Fetches the record of surface isf into the caches ahead of its use, when the
-// store holds it: the store is far larger than the caches, and the reader
-// fills its records one after the other.
-inline void fetch_surface_ahead(const StoreState& s, int isf) {
-  if (!s.sf.holds(isf)) return;
-  const char* const record = reinterpret_cast<const char*>(&s.sf(isf));
-  for (std::size_t at = 0; at < sizeof(surface); at += 64) __builtin_prefetch(record + at, 0, 3);
-}
 
 }  // namespace lucetra::detail
