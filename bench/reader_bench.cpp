@@ -1,9 +1,14 @@
 // Component-data lines read by input_c into the layout's stores, against a
 // plain split of the same lines at commas with every number converted by
-// std::from_chars. Both report lines per second.
+// std::from_chars. Both report lines per second; the reading also reports its
+// time as a multiple of the split's, timed next to it in every iteration
+// (median of the iterations), so that a change of machine speed between the
+// two benchmarks does not move the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +36,30 @@ const std::vector<std::string>& lines() {
   return v;
 }
 
+// The baseline: every line split at commas, every number converted.
+double split_lines(const std::vector<std::string>& lines) {
+  double sum = 0.0;
+  for (const std::string& line : lines) {
+    std::string_view rest = std::string_view(line).substr(2);
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      std::string_view param = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      const std::size_t eq = param.find('=');
+      if (eq != std::string_view::npos) param = param.substr(eq + 1);
+      while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
+      double v = 0.0;
+      std::from_chars(param.data(), param.data() + param.size(), v);
+      sum += v;
+    }
+  }
+  return sum;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_read_lines(benchmark::State& state) {
   // One layout run for every call: the stores grow once and are reused after each reset.
   static const bool started = [] {
@@ -38,36 +67,31 @@ void BM_read_lines(benchmark::State& state) {
     return true;
   }();
   benchmark::DoNotOptimize(started);
+  std::vector<double> ratios;
   for (auto _ : state) {
-    // The reset empties the stores for the next reading; it is no part of reading.
+    // The reset empties the stores for the next reading; it is no part of
+    // reading, nor is the baseline's run beside it.
     state.PauseTiming();
     lucetra::lq_reset(2);
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(split_lines(lines()));
+    const double baseline = seconds_since(t0);
     state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(lucetra::input_c(lines()));
+    ratios.push_back(seconds_since(t0) / baseline);
   }
   state.SetItemsProcessed(state.iterations() * lines_per_run);
+  if (!ratios.empty()) {
+    auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["x_baseline"] = *middle;
+  }
 }
 BENCHMARK(BM_read_lines)->Unit(benchmark::kMillisecond);
 
 void BM_split_lines_baseline(benchmark::State& state) {
-  for (auto _ : state) {
-    double sum = 0.0;
-    for (const std::string& line : lines()) {
-      std::string_view rest = std::string_view(line).substr(2);
-      while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        std::string_view param = rest.substr(0, comma);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        const std::size_t eq = param.find('=');
-        if (eq != std::string_view::npos) param = param.substr(eq + 1);
-        while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
-        double v = 0.0;
-        std::from_chars(param.data(), param.data() + param.size(), v);
-        sum += v;
-      }
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(split_lines(lines()));
   state.SetItemsProcessed(state.iterations() * lines_per_run);
 }
 BENCHMARK(BM_split_lines_baseline)->Unit(benchmark::kMillisecond);

@@ -403,7 +403,7 @@ void add_medium(int m) {
 
 void end_beam(Reading& r) {
   StoreState& s = store_state();
-  const CompletedBeam b = complete_beam(r.beam, {r.ox, r.oy, r.oag}, r.line.label());
+  const CompletedBeam b = complete_beam(r.beam, {r.ox, r.oy, r.oag, {{r.ocos, r.osin}}}, r.line.label());
   if (b.x_missing || b.y_missing || b.drop != BeamDrop::none)
     for (const std::string& m : beam_messages(b, r.location())) lq_msg(2, m);
   if (b.drop != BeamDrop::none) {
@@ -411,8 +411,7 @@ void end_beam(Reading& r) {
     return;
   }
   input_beam& e = s.bm(s.nb);
-  e.nm.assign(b.name, 0, input_beam::nm_len);
-  e.nm.resize(input_beam::nm_len, ' ');
+  assign_fixed(e.nm, b.name, input_beam::nm_len);
   e.a = b.amplitude;
   e.med = b.medium;
   e.x = b.x;

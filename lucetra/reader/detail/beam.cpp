@@ -39,7 +39,8 @@ bool set_beam_value(BeamLine& b, BeamKey key, double v, std::int32_t integer,
 }
 
 Point to_layout(const Origin& o, double x, double y) {
-  return {o.x + std::cos(o.angle) * x - std::sin(o.angle) * y, o.y + std::sin(o.angle) * x + std::cos(o.angle) * y};
+  const double c = o.turn ? (*o.turn)[0] : std::cos(o.angle), s = o.turn ? (*o.turn)[1] : std::sin(o.angle);
+  return {o.x + c * x - s * y, o.y + s * x + c * y};
 }
 
 CompletedBeam complete_beam(const BeamLine& b, const Origin& o, std::string_view label) {

@@ -3,8 +3,10 @@
 // completed beam (or drops it) and sends the messages.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,8 @@ bool set_beam_value(BeamLine& b, BeamKey key, double real, std::int32_t integer,
 // The origin of the reading: point and angle in layout coordinates.
 struct Origin {
   double x = 0.0, y = 0.0, angle = 0.0;
+  // Cosine and sine of angle when the reading has them already; else computed.
+  std::optional<std::array<double, 2>> turn{};
 };
 
 // A point of the reading's coordinates in layout coordinates (also the start

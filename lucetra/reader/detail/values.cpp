@@ -1,11 +1,27 @@
 #include "lucetra/reader/detail/values.hpp"
 
+#include <array>
+
 #include "lucetra/reader/detail/location.hpp"
 
 namespace lucetra::detail {
 namespace {
 
 constexpr std::string_view action_letters = " +-cdhinrstv{}()[]0123456789";
+
+// The action letters as a table by character code: one look per character.
+constexpr std::array<bool, 256> action_letter_table = [] {
+  std::array<bool, 256> t{};
+  for (const char c : action_letters) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+
+// Position of the first character of s that is no action letter, or npos.
+std::size_t first_non_action_letter(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (!action_letter_table[static_cast<unsigned char>(s[i])]) return i;
+  return std::string_view::npos;
+}
 
 // Evaluates a real expression into v; false on a fault.
 bool real_value(std::string_view text, const ExpressionContext& ctx, std::size_t start, ParamValue& v,
@@ -61,7 +77,7 @@ void action_value(std::string_view value, const ExpressionContext& ctx, const Ac
     return;
   }
   s.resize(std::min(s.size(), action_text_length));
-  const std::size_t bad = s.find_first_not_of(action_letters);
+  const std::size_t bad = first_non_action_letter(s);
   if (bad != std::string::npos) {
     v.illegal_action_character = s[bad];
     v.text_read = false;  // the action string stays unchanged
@@ -183,7 +199,7 @@ std::optional<std::string_view> plain_action(std::string_view value) {
   while (e < value.size() && !is_blank(value[e]) && value[e] != ',' && value[e] != '/') ++e;
   const std::string_view token = value.substr(b, e - b);
   if (token.empty() || token.size() > action_length || token[0] == '\'' || token[0] == '"' || token[0] == '@' ||
-      token.find_first_not_of(action_letters) != std::string_view::npos)
+      first_non_action_letter(token) != std::string_view::npos)
     return std::nullopt;
   return token;
 }
