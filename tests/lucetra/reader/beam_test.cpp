@@ -80,6 +80,17 @@ TEST(Beam, ThroughTheOrigin) {
   EXPECT_NEAR(beam.x, 10.0, 1e-12);
   EXPECT_NEAR(beam.y, 21.0, 1e-12);
   EXPECT_DOUBLE_EQ(beam.direction, std::numbers::pi / 2 + 0.5);
+  // A reading hands over its origin's cosine and sine: the same start point to the bit.
+  const double angle = 0.3;
+  const CompletedBeam turned = complete_beam(b, {.x = 10, .y = 20, .angle = angle}, "");
+  const CompletedBeam handed =
+      complete_beam(b, {.x = 10, .y = 20, .angle = angle, .turn = {{std::cos(angle), std::sin(angle)}}}, "");
+  EXPECT_EQ(handed.x, turned.x);
+  EXPECT_EQ(handed.y, turned.y);
+  // The handed-over pair is used as it is.
+  const CompletedBeam quarter = complete_beam(b, {.x = 0, .y = 0, .angle = angle, .turn = {{0.0, 1.0}}}, "");
+  EXPECT_EQ(quarter.x, 0.0);
+  EXPECT_EQ(quarter.y, 1.0);
 }
 
 TEST(Beam, CompletionErrors) {
