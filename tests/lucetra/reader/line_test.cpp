@@ -89,7 +89,7 @@ TEST(LineParser, Anatomy) {
   }
 }
 
-// The comment mark and the blanks are found eight characters at a time: a
+// The comment mark and the blanks are found sixteen characters at a time: a
 // "!" or a tab at any place of a word, and control characters other than tab
 // and carriage return, which stay as they are.
 TEST(LineParser, CommentMarkAndTabsAtEveryPlace) {
