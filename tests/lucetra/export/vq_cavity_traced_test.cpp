@@ -51,7 +51,7 @@ void expect_compiles(const std::string& file, const std::string& text) {
 
 TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
   const std::vector<Case> cases = {
-      {"vq_split",
+      {"vq_traced_split",
        {"b 0., 0., 0.3 # laser", "c s(r)t, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
         "c d, 200., 0., rd=10. # DT", "c d, 100., 100., rd=10., ag=-90. # DR"},
        {"psi(2)=psi(1)", "!  Continue at # BS:", "call vq_reflect(psi(2),surf,'f',1.570796E0)",
