@@ -1,6 +1,7 @@
 // A contour plot of a smooth field on a 500 x 500 grid with 20 levels, drawn by ps_contour
 // into a file, against the case evaluation alone: for every cell and level the heights of
 // its corners and centre and the cases of its four triangles, without joining or writing.
+// The plots go into a folder of the bench's own, removed when it ends.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "qvplot/detail/contour.hpp"
+#include "bench_dir.hpp"
 #include "qvplot/qvplot.hpp"
 
 namespace {
@@ -38,12 +40,7 @@ const Field& field() {
   return f;
 }
 
-std::filesystem::path bench_dir() {
-  auto dir = std::filesystem::temp_directory_path() / "qvplot_contour_bench";
-  std::filesystem::create_directories(dir);
-  ::setenv("HOME", dir.c_str(), 1);  // no user defaults file
-  return dir;
-}
+std::filesystem::path bench_dir() { return bench_support::bench_dir("qvplot_contour_bench"); }
 
 void BM_ps_contour(benchmark::State& state) {
   const std::string name = (bench_dir() / "ps_contour").string();

@@ -1,6 +1,7 @@
 // A curve of 1,000,000 points drawn by ps_plot as one polyline into a file, against
 // the same coordinate texts (the relative moves in paper units, two decimals) written
-// with snprintf and fwrite.
+// with snprintf and fwrite. The files go into a folder of the bench's own, removed when
+// it ends.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.hpp"
 #include "qvplot/qvplot.hpp"
 
 namespace {
@@ -34,12 +36,7 @@ const Curve& curve() {
   return c;
 }
 
-std::filesystem::path bench_dir() {
-  auto dir = std::filesystem::temp_directory_path() / "qvplot_plot_bench";
-  std::filesystem::create_directories(dir);
-  ::setenv("HOME", dir.c_str(), 1);  // no user defaults file
-  return dir;
-}
+std::filesystem::path bench_dir() { return bench_support::bench_dir("qvplot_plot_bench"); }
 
 void BM_ps_plot(benchmark::State& state) {
   const std::string name = (bench_dir() / "ps_plot").string();

@@ -1,6 +1,7 @@
 // The output writer against plain line writes: 1,000,000 short pieces (numbers
 // and operators as the drawing routines write them) through ps_out, and the
-// identical bytes written with one fwrite per line.
+// identical bytes written with one fwrite per line. The files go into a folder of the
+// bench's own, removed when it ends.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -43,12 +45,7 @@ void write_pieces() {
   }
 }
 
-std::filesystem::path bench_dir() {
-  auto dir = std::filesystem::temp_directory_path() / "qvplot_writer_bench";
-  std::filesystem::create_directories(dir);
-  ::setenv("HOME", dir.c_str(), 1);  // no user defaults file
-  return dir;
-}
+std::filesystem::path bench_dir() { return bench_support::bench_dir("qvplot_writer_bench"); }
 
 void BM_ps_out(benchmark::State& state) {
   const std::string name = (bench_dir() / "ps_out").string();
