@@ -100,7 +100,7 @@ struct Pair {
 };
 constexpr Pair pairs[] = {{"F.2", "%.2f", {std::chars_format::fixed, 2}},
                           {"E1.4", "%.3E", {std::chars_format::scientific, 3}},
-                          {"S*6", "%.6G", {std::chars_format::scientific, 6}},
+                          {"S*6", "%.6E", {std::chars_format::scientific, 6}},
                           {"E0*10", "%.10G", {std::chars_format::scientific, 9}}};
 
 const bool registered = [] {
