@@ -1,9 +1,11 @@
 // Component-data lines read by input_c into the layout's stores, against a
 // plain split of the same lines at commas with every number converted by
-// std::from_chars. Both report lines per second; the reading also reports its
+// std::from_chars. Both report lines per second; each reading also reports its
 // time as a multiple of the split's, timed next to it in every iteration
 // (median of the iterations), so that a change of machine speed between the
-// two benchmarks does not move the ratio.
+// benchmarks does not move the ratio. The reading is timed twice: warm, into
+// stores grown by an earlier reading and reused after lq_reset(2), and cold,
+// as a program reads once, into the fresh stores of a new run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,27 +62,19 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_read_lines(benchmark::State& state) {
-  // One layout run for every call: the stores grow once and are reused after each reset.
-  static const bool started = [] {
-    lucetra::lq_init({.plot = 0, .prt = "   "});
-    return true;
-  }();
-  benchmark::DoNotOptimize(started);
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    // The reset empties the stores for the next reading; it is no part of
-    // reading, nor is the baseline's run beside it.
-    state.PauseTiming();
-    lucetra::lq_reset(2);
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(split_lines(lines()));
-    const double baseline = seconds_since(t0);
-    state.ResumeTiming();
-    t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(lucetra::input_c(lines()));
-    ratios.push_back(seconds_since(t0) / baseline);
-  }
+// Reads the lines once with the split timed beside it; the reading's time over the split's.
+double timed_reading(benchmark::State& state) {
+  state.PauseTiming();
+  auto t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(split_lines(lines()));
+  const double baseline = seconds_since(t0);
+  state.ResumeTiming();
+  t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(lucetra::input_c(lines()));
+  return seconds_since(t0) / baseline;
+}
+
+void report(benchmark::State& state, std::vector<double>& ratios) {
   state.SetItemsProcessed(state.iterations() * lines_per_run);
   if (!ratios.empty()) {
     auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
@@ -88,7 +82,45 @@ void BM_read_lines(benchmark::State& state) {
     state.counters["x_baseline"] = *middle;
   }
 }
-BENCHMARK(BM_read_lines)->Unit(benchmark::kMillisecond);
+
+// A new run with printing and statistics off; a run still open is ended first, its stores released.
+bool run_open = false;
+void fresh_run() {
+  if (run_open) lucetra::lq_exit();
+  lucetra::lq_init({.plot = 0, .prt = "   "});
+  lucetra::lq_set({.pstat = 0});
+  run_open = true;
+}
+
+void BM_read_lines_warm(benchmark::State& state) {
+  // One run for every iteration: the stores grow in a first reading and are reused after each reset.
+  fresh_run();
+  benchmark::DoNotOptimize(lucetra::input_c(lines()));
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    // The reset empties the stores for the next reading; it is no part of reading.
+    state.PauseTiming();
+    lucetra::lq_reset(2);
+    state.ResumeTiming();
+    ratios.push_back(timed_reading(state));
+  }
+  report(state, ratios);
+}
+BENCHMARK(BM_read_lines_warm)->Unit(benchmark::kMillisecond);
+
+void BM_read_lines_cold(benchmark::State& state) {
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    // A new run for every iteration, so that each reading grows fresh stores; starting
+    // and ending the run is no part of reading.
+    state.PauseTiming();
+    fresh_run();
+    state.ResumeTiming();
+    ratios.push_back(timed_reading(state));
+  }
+  report(state, ratios);
+}
+BENCHMARK(BM_read_lines_cold)->Unit(benchmark::kMillisecond);
 
 void BM_split_lines_baseline(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(split_lines(lines()));
