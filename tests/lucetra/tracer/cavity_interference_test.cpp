@@ -1,7 +1,8 @@
 // Interference and the thermal lens inside cavities: a record taken up during the test
 // cycles waits again after each of them, the light leaving through the input mirror meets
-// the prompt reflection, an absorbing block inside a cavity reads its lens back scaled, and
-// a cavity declared on component data lines traces as the hand-built one.
+// the prompt reflection, a detuned cavity lets its light out as the Airy sums say, an
+// absorbing block inside a cavity reads its lens back scaled, and a cavity declared on
+// component data lines traces as the hand-built one.
 #include <gtest/gtest.h>
 
 #include <cmath>
