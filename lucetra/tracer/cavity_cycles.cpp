@@ -178,7 +178,10 @@ void cavity_close(trace_state& t) {
     if (s.nc.holds(1) && s.nc(1).st == 4) t.fcav = s.icav;
     if (s.icav > 0) t.cstate = 5;
     r.st = 0;
-    if (t.mct0 > 1) s.rs(s.ir).a *= std::exp(complex(0.0, two_pi * c.dtu - c.rtp));
+    // The whole phase of one round trip, once, on the light arriving at the start surface:
+    // the part that leaks out there and the part that goes round again both carry it. A
+    // cavity held on resonance takes off the phase of its round trip.
+    s.rs(s.ir).a *= std::exp(complex(0.0, two_pi * c.dtu - (t.mct0 > 1 ? c.rtp : 0.0)));
     s.inc -= 1;
     t.irst = s.rs(t.irst).ip;
     s.icav = s.nc(s.inc).icav;

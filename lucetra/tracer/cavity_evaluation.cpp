@@ -172,7 +172,9 @@ void cavity(trace_state& t) {
       const double ratio = index_of(rs_s.cp) / index_of(rs_p.cp);
       const double arg = std::clamp(std::sin(rs_s.ag - da - F.ag) * ratio, -1.0, 1.0);
       const double tt = std::asin(arg);
-      const double u = rs_s.cp == F.cp ? 1.0 : -1.0;
+      // The side of F that S leaves into: along F's normal or against it. This holds for a
+      // coupler without body as for one whose body S enters.
+      const double u = std::cos(rs_s.ag - da - F.ag) >= 0.0 ? 1.0 : -1.0;
       const double v = rs_s.act.al == 't' ? 1.0 : -1.0;
       double in = std::fmod(v * u * tt + F.ag - rs_p.ag + pi / 2, pi);
       if (in < 0) in += pi;

@@ -16,9 +16,8 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   const int m = s.cp.holds(a.cp) ? s.cp(a.cp).med : 0;
   const medium md = m >= 0 && s.om.holds(m) ? s.om(m) : medium{1.0, 0.0, 0.0};
 
-  // Tuning phase of a cavity in its final cycle.
-  if (s.nc.holds(s.inc) && s.nc(s.inc).st == 4 && s.ca.holds(s.icav))
-    a.a *= std::exp(complex(0.0, two_pi * s.ca(s.icav).dtu));
+  // The tuning phase of a cavity is not turned here: its final cycle takes it once per
+  // round trip, on the segment that closes it (cavity_close).
 
   // Absorption.
   const double p0 = std::norm(a.a);

@@ -1,7 +1,8 @@
 // Interference and the thermal lens inside cavities: a record taken up during the test
 // cycles waits again after each of them, the light leaving through the input mirror meets
-// the prompt reflection, an absorbing block inside a cavity reads its lens back scaled, and
-// a cavity declared on component data lines traces as the hand-built one.
+// the prompt reflection, a detuned cavity lets its light out as the Airy sums say, an
+// absorbing block inside a cavity reads its lens back scaled, and a cavity declared on
+// component data lines traces as the hand-built one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lucetra/lucetra.hpp"
@@ -110,8 +112,8 @@ TEST(CavityInterference, RecordTakenUpInATestCycleWaitsAgainAfterIt) {
 // cycle the circulating beam ends as "i" and the "s(t)" split of that hit lets it out through
 // the input mirror, where it meets the stored reflection. With amplitude coefficients
 // r1 = sqrt(R1), t1 = sqrt(1 - R1) and r2 = 1 and the enhancement 1/(1 - a e^(i phi)), the
-// final cycle turns the phase by phi at each of its two propagations and by phi at the close
-// (less the round-trip phase, 0 here): the sum is r1 + t1^2 r2 e^(3 i phi) / (1 - a e^(i phi)).
+// final cycle turns the phase by phi once, at the close (less the round-trip phase, 0 here):
+// the sum is r1 + t1^2 r2 e^(i phi) / (1 - a e^(i phi)).
 TEST(CavityInterference, LeakingBeamMeetsThePromptReflection) {
   for (const double tuning : {0.0, 0.25, 0.5}) {
     const auto child = test_support::run_layout_child("cavint_leak_" + std::to_string(tuning), [tuning] {
@@ -124,7 +126,7 @@ TEST(CavityInterference, LeakingBeamMeetsThePromptReflection) {
       const auto& s = layout();
       const double r1 = 0.9, t1 = std::sqrt(0.19), a = r1;
       const cplx turn = std::polar(1.0, 2 * std::numbers::pi * tuning);
-      const cplx want = r1 + t1 * t1 * turn * turn * turn / (1.0 - a * turn);
+      const cplx want = r1 + t1 * t1 * turn / (1.0 - a * turn);
       const auto& rec = s.in(1);
       require(rec.act.al == 'r' && rec.irs[0] == 1, "the prompt reflection of the entering segment");
       require(rec.isf == 0 && rec.irs[1] > 1, "closed by the leaking beam");
@@ -145,6 +147,107 @@ TEST(CavityInterference, LeakingBeamMeetsThePromptReflection) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("No interference of ray segment"), std::string::npos) << out;
+  }
+}
+
+// A detuned cavity read from data lines sends its light out as the Airy sums say. The
+// coupler C (R = 0.81, T = 0.19) takes the beam in; the end mirror E (a ring: the mirror
+// after the curved one) lets T_E out to the dump DT, and the light leaking back through C
+// meets the prompt reflection on its way to the dump DR. With the reader's coefficients
+// r = i sqrt(R), t = sqrt(T), the product m of the mirrors' r after C and the tuned round-trip
+// factor aq = r_C m e^(i phi): E_r = r_C + t_C^2 m e^(i phi) / (1 - aq), and behind E the
+// magnitude t_C |r before E| t_E / |1 - aq|. A cavity held on resonance (level 2) has
+// e^(i phi) = e^(2 pi i tuning) over the phase of r_C m, level 1 the turn of the tuning alone.
+struct LeakCase {
+  std::string what;
+  bool ring;
+  double re, te;                       // power reflectance and transmittance of E
+  int level;
+  double tuning;
+};
+
+std::vector<std::string> leak_layout(const LeakCase& k) {
+  const auto num = [](double x) {
+    std::ostringstream o;
+    o.precision(12);
+    o << x;
+    std::string t = o.str();
+    return t.find_first_of(".e") == std::string::npos ? t + "." : t;
+  };
+  const std::string keys = ", r=0.81, t=0.19, mct=" + std::to_string(k.level) + ", dtu=" + num(k.tuning);
+  const std::string end = ", r=" + num(k.re) + ", t=" + num(k.te) + " # E >";
+  if (!k.ring)
+    return {"b -50., 0., 0.3, p=1. # in", "c crts(t)r, 0., 0., rd=20., ag=0." + keys + " # C >",
+            "c s(t)r, 100., 0., rd=20., c=-0.002" + end, "c d, -60., 0., rd=20. # DR >",
+            "c d, 120., 0., rd=20., ag=180. # DT >"};
+  // A square ring; the prompt reflection and the leaking light go down to DR.
+  return {"b -50., 0., 0.3, p=1. # in",
+          "c crts(t)r, 0., 0., rd=10., ag=45." + keys + " # C >",
+          "c r, 100., 0., rd=10., ag=135., r=1. # M2",
+          "c r, 100., 100., rd=10., ag=-135., rc=1000., r=1. # M3",
+          "c s(t)r, 0., 100., rd=10., ag=-45." + end,
+          "c d, 0., -50., rd=10., ag=90. # DR >",
+          "c d, -50., 100., rd=10. # DT >"};
+}
+
+TEST(CavityInterference, DetunedCavityLetsItsLightOutAsTheAirySums) {
+  std::vector<LeakCase> cases;
+  for (const bool ring : {false, true})
+    for (const auto& [end, re, te] : {std::tuple{"closed", 1.0, 0.0}, {"open", 0.9, 0.1}, {"lossy", 0.9, 0.05}})
+      for (const int level : {1, 2})
+        for (const double tuning : {0.0, 0.1, 0.25, 0.4})
+          cases.push_back({std::string(ring ? "ring_" : "linear_") + end + "_" + std::to_string(level) + "_" +
+                               std::to_string(tuning).substr(0, 4),
+                           ring, re, te, level, tuning});
+  // All the traces first: a child that starts again from the top of the test stops at its
+  // own trace, before the checks of the cases ahead of it.
+  std::vector<test_support::LayoutChild> children;
+  for (const LeakCase& k : cases)
+    children.push_back(test_support::run_layout_child("cavint_airy_" + k.what, [&k] {
+      lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+      lucetra::input_c(leak_layout(k));
+      lucetra::lq_set({.lambda = lambda_mm});
+      lucetra::lq_trace();
+      const auto& s = layout();
+      const int dr = k.ring ? 5 : 3;
+      require(s.ns == dr + 1 && s.mnca == 1, "the layout as read");
+      // The segments that reach the dumps, and the circulating start segment.
+      for (int i = 1; i <= tracer().irn; ++i)
+        if (s.rs(i).s2 == dr || s.rs(i).s2 == dr + 1)
+          std::printf("%s %.17g %.17g\n", s.rs(i).s2 == dr ? "DR" : "DT", s.rs(i).a.real(), s.rs(i).a.imag());
+      std::printf("CIRC %.17g\n", std::norm(s.rs(s.nc(1).irs).a));
+    }));
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const LeakCase& k = cases[c];
+    const auto& child = children[c];
+    SCOPED_TRACE(k.what);
+    const auto field = [&](const std::string& key) {
+      const std::string l = line_of(child.out(), key + " ");
+      std::istringstream in(l.substr(key.size()));
+      double re = 0, im = 0;
+      in >> re >> im;
+      return cplx(re, im);
+    };
+    ASSERT_FALSE(line_of(child.out(), "DR ").empty()) << child.out();
+    ASSERT_FALSE(line_of(child.out(), "DT ").empty()) << child.out();
+    const cplx i(0.0, 1.0);
+    const cplx rc = 0.9 * i, tc = std::sqrt(0.19), re = std::sqrt(k.re) * i, te = std::sqrt(k.te);
+    const cplx m = k.ring ? i * i * re : re;  // M2 and M3 reflect fully
+    const cplx before = k.ring ? i * i : 1.0;
+    const cplx turn = std::polar(1.0, 2 * std::numbers::pi * k.tuning);
+    const cplx e_phi = k.level > 1 ? turn * std::polar(1.0, -std::arg(rc * m)) : turn;
+    const cplx aq = rc * m * e_phi;
+    const cplx want_r = rc + tc * tc * m * e_phi / (1.0 - aq);
+    const double want_t = std::abs(tc * before * te / (1.0 - aq));
+    const cplx got_r = field("DR");
+    EXPECT_NEAR(got_r.real(), want_r.real(), 1e-9) << child.out();
+    EXPECT_NEAR(got_r.imag(), want_r.imag(), 1e-9) << child.out();
+    EXPECT_NEAR(std::abs(field("DT")), want_t, 1e-9) << child.out();
+    if (std::abs(k.re + k.te - 1.0) < 1e-12) {
+      EXPECT_NEAR(std::norm(got_r) + std::norm(field("DT")), 1.0, 1e-9) << "lossless: all the light leaves";
+    }
+    // The circulating power is that of the start segment: t_C^2 / |1 - aq|^2.
+    EXPECT_NEAR(std::stod(line_of(child.out(), "CIRC ").substr(5)), std::norm(tc / (1.0 - aq)), 1e-9) << child.out();
   }
 }
 

@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "qvutil/qvutil.hpp"
@@ -307,6 +309,66 @@ TEST(CavityEvaluation, RepetitionsFindTheAxisOfATiltedEndMirror) {
     const auto& start = s.rs(s.nc(1).irs);
     require_near(start.w0[0], 0.3, "level 1: the start segment keeps the entering beam's waist", 1e-9);
   });
+}
+
+// The incoming misalignment of a square ring, read from data lines: the coupler C at the
+// origin, at 45 degrees or turned to 225 (its normal flipped), alone or as the coated face of
+// a plate of index 1.5 (5 mm thick; the ring side or the input side of the plate shifted by
+// its offset). An aligned ring gives 0 in all four; a beam tilted by 0.02 degrees gives
+// -0.02 whichever way C's normal points.
+TEST(CavityEvaluation, IncomingMisalignmentAtACouplerEitherWayRound) {
+  struct Case {
+    std::string what;
+    double normal;                     // of C, degrees
+    bool body;
+    double tilt;                       // of the entering beam, degrees
+    double want;                       // incoming misalignment, degrees
+  };
+  const std::vector<Case> cases = {
+      {"alone_45", 45, false, 0, 0},
+      {"alone_225", 225, false, 0, 0},
+      {"plate_45", 45, true, 0, 0},
+      {"plate_225", 225, true, 0, 0},
+      {"alone_45_tilted", 45, false, 0.02, -0.02},
+      {"alone_225_tilted", 225, false, 0.02, -0.02},
+  };
+  // Offset of a ray crossing the plate at 45 degrees, across its direction.
+  const double inside = std::asin(std::sin(pi / 4) / 1.5);
+  const double shift = 5.0 * std::sin(pi / 4 - inside) / std::cos(inside);
+  const auto fmt = [](double x) { return std::to_string(x); };
+  std::vector<test_support::LayoutChild> children;
+  for (const Case& k : cases)
+    children.push_back(test_support::run_layout_child("ring_incoming_" + k.what, [&] {
+      // The ring side of a plate at 45 degrees runs at the offset; a plate at 225 shifts the input.
+      const double ring = k.body && k.normal == 45 ? shift : 0.0;
+      const double in = k.body && k.normal == 225 ? -shift : 0.0;
+      const std::string c = ", 0., 0., rd=10., ag=" + fmt(k.normal) + ", r=0.81, t=0.19, mct=2, nic=1 # C";
+      std::vector<std::string> lines = {"x rix=[1.5]", "b -50., " + fmt(in) + ", 0.3, ag=" + fmt(k.tilt) + ", p=1. # in"};
+      if (k.body) {
+        lines.push_back("d crts(t)r" + c + ", m=1");
+        lines.push_back("+ t, dx=5., r=0., t=1.");
+      } else {
+        lines.push_back("c crts(t)r" + c);
+      }
+      lines.push_back("c r, 100., " + fmt(ring) + ", rd=10., ag=135., r=1. # M2");
+      lines.push_back("c r, 100., 100., rd=10., ag=-135., rc=1000., r=1. # M3");
+      lines.push_back("c r, " + fmt(ring) + ", 100., rd=10., ag=-45., r=1. # M4");
+      lines.push_back("c d, 0., -50., rd=20., ag=90. # DR");
+      lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+      lucetra::input_c(lines);
+      lucetra::lq_set({.lambda = lambda_mm});
+      lucetra::lq_trace();
+      require(layout().mnca == 1 && layout().nc(1).nrep == 1, "the ring traced with one repetition");
+      std::printf("INCOMING %.17g\n", cav(1).er[2]);
+    }));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string out = children[i].out();
+    const std::size_t at = out.find("INCOMING ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NEAR(std::stod(out.substr(at + 9)), cases[i].want, 1e-5) << out;
+    EXPECT_NE(out.find("*** Misalignment w.r.t. cavity eigenray:"), std::string::npos) << out;
+  }
 }
 
 TEST(CavityCycles, ASurfacePassedTwiceReturnsToItsFirstPassage) {
