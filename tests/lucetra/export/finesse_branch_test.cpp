@@ -58,8 +58,7 @@ TEST(FinesseBranches, BranchesLeaveByTheNodesTheirComponentsLeftForThem) {
       if (e >= 0) ::dup2(e, 2);
       lucetra::input_c(c.layout);
       lucetra::lq_trace();
-      lucetra::finesse_c({.file = "branch"});
-      expect_valid_kat("branch.kat");
+      checked_finesse_c({.file = "branch"});
       EXPECT_EQ(codes(walk_lines("branch.kat")), c.walk) << read_file("branch.kat");
     });
     (void)child;
