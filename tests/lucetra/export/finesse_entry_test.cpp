@@ -49,13 +49,15 @@ TEST(FinesseEntry, RefusedRangesLeaveNoFile) {
     checked_finesse_c({.ib = 0, .file = "a"});
     checked_finesse_c({.ib = 3, .file = "b"});
     checked_finesse_c({.ib = 2, .file = "c"});
+    checked_finesse_c({.ib = 2, .rs1 = 1, .rs2 = 3, .file = "c2"});  // an explicit range does not trace it
     checked_finesse_c({.rs1 = 4, .file = "d"});
     checked_finesse_c({.file = "missing/folder/e"});
     EXPECT_EQ(kat_files(), 0);
     EXPECT_FALSE(fs::exists("missing"));
   }, 0,
   "There is no initial beam 0 !  LQ_FINESSE skipped.*There is no initial beam 3 !  LQ_FINESSE skipped.*"
-  "Initial beam 2 not yet traced!  LQ_FINESSE skipped.*There are only 3 ray segments!  LQ_FINESSE skipped.*"
+  "Initial beam 2 not yet traced!  LQ_FINESSE skipped.*Initial beam 2 not yet traced!  LQ_FINESSE skipped.*"
+  "There are only 3 ray segments!  LQ_FINESSE skipped.*"
   "File \"missing/folder/e.kat\" cannot be opened for writing!  LQ_FINESSE skipped.");
 }
 
