@@ -173,8 +173,8 @@ std::optional<bool> Walk::pick_up_at_own_row(int m, int p) {
     const std::string node =
         node_name(key, splitter ? splitter_letter(port) : mirror_letter((port + 1) / 2));
     if (spaced_.count(node)) return false;
-    // The port stays free on the table when the line left it to a continuation that never
-    // came (a branch through the frame); it is this branch's now.
+    // The node decides, not the port's flag: a mirror line marks its back ports as taken
+    // before the branch behind it is picked up.
     row.used[static_cast<std::size_t>(port - 1)] = true;
     leave_ = port;
     node_ = node;
@@ -287,7 +287,10 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
                          bool counts_as_dump, double cos_a) {
   const int s = seg(m)->s2;
   rows_.push_back({s, 0, m, {}});
-  sides_.push_back({port, counts_as_dump || !(holds(qvutil::trim_right(sf.ac), 'r') || holds(qvutil::trim_right(sf.ac), 't'))});
+  const std::string_view ac = qvutil::trim_right(sf.ac);
+  const bool has_r = !counts_as_dump && holds(ac, 'r');
+  const bool has_t = !counts_as_dump && holds(ac, 't');
+  sides_.push_back({port, !has_r && !has_t});
   const std::size_t row = rows_.size() - 1;
   auto used = [&](std::initializer_list<int> ports) {
     for (int q : ports) rows_[row].used[static_cast<std::size_t>(q - 1)] = true;
@@ -299,9 +302,6 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
   p_ = m;
   s0_ = s;
   const std::string name = component_name(key);
-  const std::string_view ac = qvutil::trim_right(sf.ac);
-  const bool has_r = !counts_as_dump && holds(ac, 'r');
-  const bool has_t = !counts_as_dump && holds(ac, 't');
   const std::string comment = component_comment(sf.nm, s >= 0);
 
   if (!has_r && !has_t) {
