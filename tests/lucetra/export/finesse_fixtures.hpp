@@ -20,6 +20,7 @@
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/export/kat_checker.hpp"
 #include "tests/support/lucetra_child.hpp"
+#include "tests/support/lucetra_state.hpp"
 #include "tests/support/lucetra_traced_layout.hpp"
 #include "tests/support/support.hpp"
 
@@ -90,7 +91,7 @@ inline std::vector<kat_check::TracedSegment> traced_segments(int ib, std::option
   if (ib < 1 || ib > s.nb || !s.bm.holds(ib) || !s.rs.exists()) return out;
   const auto& beam = s.bm(ib);
   if (beam.seg[0] < 0 || beam.seg[1] < 0) return out;
-  const int last = std::min(rs2.value_or(beam.seg[1]), lucetra::detail::trace_stores().irn);
+  const int last = std::min(rs2.value_or(beam.seg[1]), test_support::layout_trace().irn);
   for (int m = std::max(rs1.value_or(beam.seg[0]), 1); m <= last && s.rs.holds(m); ++m) {
     const auto& g = s.rs(m);
     kat_check::TracedSegment t{.m = m, .parent = g.ip, .end = g.s2, .act = g.act.al};
