@@ -2,6 +2,7 @@
 // behind a transmitting mirror whose reflection was traced first, alone and in three
 // cavities in a row, and the transmitted branch of a splitter at normal incidence. Each
 // reaches the file from the node its component left for it, and no node gets a third line.
+// Also the file check against the trace that every export of the FINESSE tests goes through.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,6 +64,52 @@ TEST(FinesseBranches, BranchesLeaveByTheNodesTheirComponentsLeftForThem) {
     });
     (void)child;
   }
+}
+
+// The file check that every export of these tests goes through: what it takes as placed
+// and as an open node where light leaves, and what it finds.
+TEST(FinesseFileCheck, NodesAndSegmentsAgainstTheTrace) {
+  using kat_check::TracedSegment;
+  const std::string head = "l i1 1 0 n0\ns rs1 0.1 1 n0 n1f\nm sf1 0.9 0.1 0 n1f n1b\n";
+  struct Check {
+    const char* what;
+    std::string model;                 // lines after the laser, the first space and mirror 1
+    std::vector<TracedSegment> more;   // segments after segment 1 (laser -> surface 1)
+    const char* finds;                 // a problem the check reports; "" for none
+  };
+  const std::vector<Check> checks = {
+      {"a transmission with its own space", "s rs2 0.1 1 n1b n2f\nm sf2 0 0 0 n2f dump\n",
+       {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}}, ""},
+      {"a reflection back along the space of the way in", "m sf2 0 0 0 n2f dump\ns rs2 0.1 1 n1b n2f\n",
+       {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}, {.m = 3, .parent = 2, .start = 2, .end = 1, .act = 'r'}},
+       ""},
+      {"a transmission through the frame", "", {{.m = 2, .parent = 1, .start = 1, .end = -3, .act = 't'}}, ""},
+      {"two segments spanned across a transparent surface", "s rs3 0.2 1 n1b n3f\nm sf3 0 0 0 n3f dump\n",
+       {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't', .transparent = true},
+        {.m = 3, .parent = 2, .start = 2, .end = 3, .act = 'n'}},
+       ""},
+      {"a lost transmission", "", {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}},
+       "segment 2 (surface 1 -> 2) has no place in the file"},
+      {"an open back node that a transmission leaves", "", {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}},
+       "node n1b used once, but light goes on there"},
+      {"an open front node", "s rs2 0.1 1 n1b n2f\nm sf2 0.9 0.1 0 n2f n2b\nm sf3 0 0 0 n3f dump\n",
+       {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}}, "node n3f used once"},
+  };
+  for (const Check& c : checks) {
+    SCOPED_TRACE(c.what);
+    std::vector<TracedSegment> segs{{.m = 1, .parent = 0, .start = 0, .end = 1, .act = 'n'}};
+    segs.insert(segs.end(), c.more.begin(), c.more.end());
+    std::string found;
+    for (const auto& p : kat_check::trace_problems(head + c.model, segs)) found += p + "\n";
+    if (std::string(c.finds).empty())
+      EXPECT_EQ(found, "");
+    else
+      EXPECT_NE(found.find(c.finds), std::string::npos) << found;
+  }
+  // A third line on a node is the syntax check's.
+  const auto third = kat_check::problems(head + "s rs2 0.1 1 n1b n2f\ns rs3 0.1 1 n1b n3f\n");
+  ASSERT_FALSE(third.empty());
+  EXPECT_EQ(third.back(), "node n1b joined 3 times");
 }
 
 }  // namespace
