@@ -69,7 +69,9 @@ void finesse(int iu, const FinesseArgs& a) {
   const input_beam& beam = s.bm(range.ib);
   range.rs1 = a.rs1.value_or(beam.seg[0]);
   range.rs2 = a.rs2.value_or(beam.seg[1]);
-  if (range.rs1 < 0 || range.rs2 < 0) {
+  // A beam that was never traced has no segments of its own: an explicit range would
+  // export another beam's segments under its name.
+  if (range.rs1 < 0 || range.rs2 < 0 || beam.seg[0] < 0 || beam.seg[1] < 0) {
     lq_msg(2, "Initial beam " + detail::num(range.ib) + " not yet traced!" + skipped);
     return;
   }

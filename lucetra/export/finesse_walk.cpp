@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <set>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
@@ -85,6 +86,7 @@ class Walk {
   }
 
   bool pick_up(int m);
+  std::optional<bool> pick_up_at_own_row(int m, int p);
   bool handle(int m);                    // false: the walk stops at a grating
   void new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
                      bool counts_as_dump, double cos_a);
@@ -96,6 +98,14 @@ class Walk {
   KatFile& out_;
   std::vector<KatComponent>& rows_;
   KatCavities& cav_;
+  // Per row: the port its creating segment arrived by (1 or 2, in the row's own numbering),
+  // and whether it is a dump, which light never leaves.
+  struct RowSide {
+    int arrival = 1;
+    bool dump = false;
+  };
+  std::vector<RowSide> sides_;
+  std::set<std::string> spaced_;         // nodes that have their space line
 
   std::string node_;                     // current node; empty: the chain is cut
   int p_ = 0;                            // parent of the current stretch
@@ -113,6 +123,7 @@ bool Walk::pick_up(int m) {
   const surface* start = surf(s0_);
   const surface* end = surf(sm.s2);
   if (s0_ < 0 || !start || !end) return false;
+  if (const std::optional<bool> own = pick_up_at_own_row(m, p_)) return *own;
   const double d = length(sm, *p, *end);
   const double a = safe_asin(start->c[0] * p->rd) + sm.ag - start->ag;
   const int side = leaving_side(a);
@@ -130,13 +141,46 @@ bool Walk::pick_up(int m) {
       if (std::abs(row.kind) != 2 || row.seg != p_) continue;
       node = node_name(key, mirror_letter((port + 1) / 2));
     }
-    if (row.used[static_cast<std::size_t>(port - 1)]) continue;
+    if (row.used[static_cast<std::size_t>(port - 1)] || spaced_.count(node)) continue;
     row.used[static_cast<std::size_t>(port - 1)] = true;
     leave_ = port;
     node_ = node;
     return true;
   }
   return false;
+}
+
+// A branch that leaves the component its parent created, by a reflection or a transmission,
+// leaves by the port that component's line gave that action: a splitter's exit port (the
+// arrival port + 2 for "t", 3 - the arrival port for "r"), a mirror's back node for "t" and
+// its front node for "r". It leaves only from a node that has no space line yet; from one
+// that has, it runs back along that space and writes nothing. None: no such row, or another
+// action letter, and the pick-up goes by the leaving angle.
+std::optional<bool> Walk::pick_up_at_own_row(int m, int p) {
+  const char act = seg(m)->act.al;
+  if (act != 'r' && act != 't') return std::nullopt;
+  int j = 0;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    KatComponent& row = rows_[i];
+    if (row.sf != s0_) continue;
+    const int reuse = j++;
+    if (row.seg != p) continue;
+    if (sides_[i].dump) return false;
+    const std::string key = component_key(s0_, reuse);
+    const int in = sides_[i].arrival;
+    const bool splitter = std::abs(row.kind) == 4;
+    const int port = splitter ? (act == 't' ? in + 2 : 3 - in) : (act == 't' ? 3 : 1);
+    const std::string node =
+        node_name(key, splitter ? splitter_letter(port) : mirror_letter((port + 1) / 2));
+    if (spaced_.count(node)) return false;
+    // The node decides, not the port's flag: a mirror line marks its back ports as taken
+    // before the branch behind it is picked up.
+    row.used[static_cast<std::size_t>(port - 1)] = true;
+    leave_ = port;
+    node_ = node;
+    return true;
+  }
+  return std::nullopt;
 }
 
 void Walk::write_space(int m, const std::string& to, const surface& end) {
@@ -148,6 +192,8 @@ void Walk::write_space(int m, const std::string& to, const surface& end) {
                                       node_, to);
   out_.line(with_comment(code, space_comment(start ? std::string_view(start->nm) : std::string_view(), end.nm,
                                              sm.s2 >= 0)));
+  spaced_.insert(node_);
+  spaced_.insert(to);
 }
 
 bool Walk::handle(int m) {
@@ -202,10 +248,12 @@ bool Walk::handle(int m) {
     const int before = visited++;
     if (!c || !(std::abs(sm.rd - c->rd) < std::min(sm.w2[0], c->w2[0]))) continue;
     const int pt = row_port(row, side);
-    if (row.used[static_cast<std::size_t>(pt - 1)]) continue;
+    const char l = splitter ? splitter_letter(pt) : mirror_letter((pt + 1) / 2);
+    // A port is free while its flag is clear and its node has no space line.
+    if (row.used[static_cast<std::size_t>(pt - 1)] || spaced_.count(node_name(component_key(s, before), l))) continue;
     known = &row;
     port = pt;
-    letter = splitter ? splitter_letter(pt) : mirror_letter((pt + 1) / 2);
+    letter = l;
     visited = before;
     break;
   }
@@ -239,6 +287,10 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
                          bool counts_as_dump, double cos_a) {
   const int s = seg(m)->s2;
   rows_.push_back({s, 0, m, {}});
+  const std::string_view ac = qvutil::trim_right(sf.ac);
+  const bool has_r = !counts_as_dump && holds(ac, 'r');
+  const bool has_t = !counts_as_dump && holds(ac, 't');
+  sides_.push_back({port, !has_r && !has_t});
   const std::size_t row = rows_.size() - 1;
   auto used = [&](std::initializer_list<int> ports) {
     for (int q : ports) rows_[row].used[static_cast<std::size_t>(q - 1)] = true;
@@ -250,9 +302,6 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
   p_ = m;
   s0_ = s;
   const std::string name = component_name(key);
-  const std::string_view ac = qvutil::trim_right(sf.ac);
-  const bool has_r = !counts_as_dump && holds(ac, 'r');
-  const bool has_t = !counts_as_dump && holds(ac, 't');
   const std::string comment = component_comment(sf.nm, s >= 0);
 
   if (!has_r && !has_t) {
@@ -321,6 +370,8 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
 
 WalkEnd Walk::run() {
   rows_.clear();
+  sides_.clear();
+  spaced_.clear();
   cav_ = KatCavities{};
   const ray_segment* first = seg(range_.rs1);
   node_ = laser_node(first ? first->ip : 0);

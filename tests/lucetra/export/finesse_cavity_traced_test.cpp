@@ -31,7 +31,7 @@ test_support::LayoutChild export_layout(const Case& c) {
     if (e >= 0) ::dup2(e, 2);
     lucetra::input_c(c.layout);
     lucetra::lq_trace();
-    lucetra::finesse_c({.file = "cav"});
+    checked_finesse_c({.file = "cav"});
   });
 }
 

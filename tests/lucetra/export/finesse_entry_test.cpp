@@ -33,7 +33,7 @@ TEST(FinesseEntry, ExportBeforeATrace) {
     TracedLayout L;
     L.surface({.x = 100});
     L.beam(0, 0, 0, "b");
-    lucetra::finesse_c({.cmds = one_command});
+    checked_finesse_c({.cmds = one_command});
     EXPECT_EQ(kat_files(), 0);
   }, 0, "ERROR in LQ_FINESSE.*LQ_TRACE must be called first!  LQ_FINESSE skipped.");
 }
@@ -46,16 +46,18 @@ TEST(FinesseEntry, RefusedRangesLeaveNoFile) {
     auto& s = TracedLayout::store();
     s.bm = lucetra::alloc_bm(s.bm);  // beam 2, never traced
     ++s.nb;
-    lucetra::finesse_c({.ib = 0, .file = "a"});
-    lucetra::finesse_c({.ib = 3, .file = "b"});
-    lucetra::finesse_c({.ib = 2, .file = "c"});
-    lucetra::finesse_c({.rs1 = 4, .file = "d"});
-    lucetra::finesse_c({.file = "missing/folder/e"});
+    checked_finesse_c({.ib = 0, .file = "a"});
+    checked_finesse_c({.ib = 3, .file = "b"});
+    checked_finesse_c({.ib = 2, .file = "c"});
+    checked_finesse_c({.ib = 2, .rs1 = 1, .rs2 = 3, .file = "c2"});  // an explicit range does not trace it
+    checked_finesse_c({.rs1 = 4, .file = "d"});
+    checked_finesse_c({.file = "missing/folder/e"});
     EXPECT_EQ(kat_files(), 0);
     EXPECT_FALSE(fs::exists("missing"));
   }, 0,
   "There is no initial beam 0 !  LQ_FINESSE skipped.*There is no initial beam 3 !  LQ_FINESSE skipped.*"
-  "Initial beam 2 not yet traced!  LQ_FINESSE skipped.*There are only 3 ray segments!  LQ_FINESSE skipped.*"
+  "Initial beam 2 not yet traced!  LQ_FINESSE skipped.*Initial beam 2 not yet traced!  LQ_FINESSE skipped.*"
+  "There are only 3 ray segments!  LQ_FINESSE skipped.*"
   "File \"missing/folder/e.kat\" cannot be opened for writing!  LQ_FINESSE skipped.");
 }
 
@@ -64,18 +66,18 @@ TEST(FinesseEntry, SegmentRanges) {
     no_kat();
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.rs1 = 0, .file = "zero"});
-    lucetra::finesse_c({.rs2 = 99, .file = "long"});
+    checked_finesse_c({.rs1 = 0, .file = "zero"});
+    checked_finesse_c({.rs2 = 99, .file = "long"});
     EXPECT_EQ(read_file("zero.kat"), read_file("long.kat"));
     EXPECT_EQ(codes(walk_lines("zero.kat")).size(), 6u);
     // rs1 > rs2: header, laser and gauss lines from rs1, no segment lines.
-    lucetra::finesse_c({.rs1 = 3, .rs2 = 2, .file = "empty"});
+    checked_finesse_c({.rs1 = 3, .rs2 = 2, .file = "empty"});
     const auto lines = file_lines("empty.kat");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(code(lines[3]), "l i1 2.E0 0 n2");
     EXPECT_EQ(lines[3].substr(39), " # M2");
     EXPECT_EQ(lines[4], "gauss g1 i1 n2 500.E-6 0 500.E-6 0");
-    expect_valid_kat("empty.kat");
+    expect_valid_kat("empty.kat", 1, 3, 2);
   }, 0, "WARNING from LQ_FINESSE.*There are only 3 ray segments!\n");
 }
 
@@ -93,11 +95,11 @@ TEST(FinesseEntry, FileNames) {
                           {std::nullopt, 2, "tov6_zuzire_2.kat"},
                           {"abcdefghijklmnopqrstuvwxyz012", 1, "abcdefghijklmnopqrstuvwxyz012.ka"}};
     for (const auto& c : cases) {
-      lucetra::finesse_c({.ib = c.ib, .file = c.file});
+      checked_finesse_c({.ib = c.ib, .file = c.file});
       EXPECT_TRUE(fs::exists(c.want)) << c.want;
     }
     const std::string first = read_file("out.kat");
-    lucetra::finesse_c({.file = "out.kat"});
+    checked_finesse_c({.file = "out.kat"});
     EXPECT_EQ(read_file("out.kat"), first);
     EXPECT_EQ(kat_files(), 4);  // and the one cut to ".ka"
   }, 0, "");
@@ -114,9 +116,9 @@ TEST(FinesseEntry, SecondExportIsTheSameAndTheFormatLasts) {
     L.hit({.sf = k2, .act = 't', .parent = 0});
     L.cavity(start);
     EXPECT_EQ(std::string(qvutil::trim_right(qvutil::r2c(0.5))), "0.50");
-    lucetra::finesse_c({.file = "one"});
+    checked_finesse_c({.file = "one"});
     EXPECT_EQ(std::string(qvutil::trim_right(qvutil::r2c(0.5))), "500.E-3");
-    lucetra::finesse_c({.file = "two"});
+    checked_finesse_c({.file = "two"});
     EXPECT_EQ(read_file("one.kat"), read_file("two.kat"));
     EXPECT_NE(read_file("one.kat").find("cav cavity1 sf1 n1b sf2 n2f"), std::string::npos);
   }, 0, "");
@@ -127,10 +129,10 @@ TEST(FinesseEntry, ExtraCommandsFromAnArray) {
     fake_kat("3362");
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = std::vector<std::string>{"   ", ""}, .file = "blank"});
+    checked_finesse_c({.cmds = std::vector<std::string>{"   ", ""}, .file = "blank"});
     EXPECT_FALSE(fs::exists("kat.log"));  // nothing written, nothing run
     EXPECT_EQ(file_lines("blank.kat").back(), "lambda 1.064E-6");
-    lucetra::finesse_c({.cmds = std::vector<std::string>{"  pd p1 n3f   ", "", "noxaxis"}, .file = "cmds"});
+    checked_finesse_c({.cmds = std::vector<std::string>{"  pd p1 n3f   ", "", "noxaxis"}, .file = "cmds"});
     const auto lines = file_lines("cmds.kat");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], "  pd p1 n3f");
@@ -147,7 +149,9 @@ TEST(FinesseEntry, ExtraCommandsFromAFileUpToEod) {
     test_support::write_file("cmds.txt", "noxaxis\n EOD\nEOD x\nEODx\neOd   \npd after n1\n");
     TracedLayout L;
     chain(L);
+    // The records are written as they stand, FINESSE commands or not: only the model is checked.
     lucetra::finesse_f("  cmds.txt", {.file = "eod"});
+    expect_placed_kat("eod.kat");
     const auto lines = file_lines("eod.kat");
     const std::vector<std::string> tail(lines.end() - 4, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"noxaxis", " EOD", "EOD x", "EODx"}));
@@ -157,11 +161,12 @@ TEST(FinesseEntry, ExtraCommandsFromAFileUpToEod) {
     std::string skipped;
     qvutil::read_record(unit, skipped);
     lucetra::finesse(unit, {.file = "unit"});
+    expect_placed_kat("unit.kat");
     const auto u = file_lines("unit.kat");
     EXPECT_EQ(std::vector<std::string>(u.end() - 3, u.end()), (std::vector<std::string>{" EOD", "EOD x", "EODx"}));
     qvutil::close_unit(unit);
     // A unit that is not open gives no commands.
-    lucetra::finesse(unit, {.file = "closed"});
+    checked_finesse(unit, {.file = "closed"});
     EXPECT_EQ(file_lines("closed.kat").back().rfind("m sf3", 0), 0u);
   }, 0, "");
 }
@@ -171,8 +176,8 @@ TEST(FinesseEntry, MissingCommandFile) {
     fake_kat("3362");
     TracedLayout L;
     chain(L);
-    lucetra::finesse_f("nothere.txt", {.file = "m"});
-    lucetra::finesse_f("   ", {.file = "blank"});
+    checked_finesse_f("nothere.txt", {.file = "m"});
+    checked_finesse_f("   ", {.file = "blank"});
     EXPECT_TRUE(fs::exists("m.kat"));
     EXPECT_EQ(read_file("m.kat"), read_file("blank.kat"));
     EXPECT_FALSE(fs::exists("kat.log"));
@@ -205,7 +210,7 @@ TEST(FinesseRun, WavelengthLineAndRunByBuildAndKatIni) {
       fake_kat(c.build, c.katini);
       TracedLayout L;
       chain(L);
-      lucetra::finesse_c({.cmds = one_command, .file = "w"});
+      checked_finesse_c({.cmds = one_command, .file = "w"});
       EXPECT_EQ(has_line("w.kat", "lambda 1.064E-6"), c.lambda_line) << c.what;
       EXPECT_EQ(fs::exists("kat.log"), c.runs) << c.what;
       expect_valid_kat("w.kat");
@@ -221,7 +226,7 @@ TEST(FinesseRun, DefaultsFileFromKatini) {
     ::setenv("KATINI", "conf/my.ini", 1);
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "k"});
+    checked_finesse_c({.cmds = one_command, .file = "k"});
     EXPECT_TRUE(has_line("k.kat", "lambda 1.064E-6"));
     EXPECT_TRUE(fs::exists("kat.log"));
   }, 0, "");
@@ -232,7 +237,7 @@ TEST(FinesseRun, NoDefaultsFile) {
     fake_kat("3362", "");
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "n"});
+    checked_finesse_c({.cmds = one_command, .file = "n"});
     EXPECT_TRUE(has_line("n.kat", "lambda 1.064E-6"));
     EXPECT_FALSE(fs::exists("kat.log"));
   }, 0, "WARNING from LQ_FINESSE.*FINESSE defaults file 'kat.ini' not found!");
@@ -249,7 +254,7 @@ TEST(FinesseRun, NoUsableKat) {
       test_support::write_file("kat.ini", "lambda 1.064e-6\n");
       TracedLayout L;
       chain(L);
-      lucetra::finesse_c({.cmds = one_command, .file = "x"});
+      checked_finesse_c({.cmds = one_command, .file = "x"});
       EXPECT_FALSE(has_line("x.kat", "lambda 1.064E-6")) << c.what;
       EXPECT_FALSE(fs::exists("kat.log")) << c.what;
     }, 0, "WARNING from LQ_FINESSE.*No path to FINESSE executable 'kat'!");
@@ -261,7 +266,7 @@ TEST(FinesseRun, FailingRunsAreReported) {
     fake_kat("3362", "lambda 1.064e-6\n", 2);
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "s"});
+    checked_finesse_c({.cmds = one_command, .file = "s"});
     EXPECT_TRUE(fs::exists("s.kat"));
   }, 0, "ERROR in LQ_FINESSE.*FINESSE returned with error code 2");
   run_layout_child("fr_signal", [] {
@@ -269,7 +274,7 @@ TEST(FinesseRun, FailingRunsAreReported) {
     ::setenv("FAKE_KAT_SIGNAL", "9", 1);
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "s"});
+    checked_finesse_c({.cmds = one_command, .file = "s"});
   }, 0, "FINESSE returned with error code 137");
 }
 
@@ -279,10 +284,10 @@ TEST(FinesseRun, ArgumentsReachKatAsGiven) {
     test_support::write_file("katversion", "mine\n");
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "a", .opts = "-c"});
-    lucetra::finesse_c({.cmds = one_command, .file = "b", .opts = "  -c \t --x  "});
-    lucetra::finesse_c({.cmds = one_command, .file = "-dash"});
-    lucetra::finesse_c({.cmds = one_command, .file = "a b;$(touch pwned)`touch p2`"});
+    checked_finesse_c({.cmds = one_command, .file = "a", .opts = "-c"});
+    checked_finesse_c({.cmds = one_command, .file = "b", .opts = "  -c \t --x  "});
+    checked_finesse_c({.cmds = one_command, .file = "-dash"});
+    checked_finesse_c({.cmds = one_command, .file = "a b;$(touch pwned)`touch p2`"});
     EXPECT_EQ(read_file("katversion"), "mine\n");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists("p2"));
@@ -297,7 +302,7 @@ TEST(FinesseRun, NoVersionFileAppears) {
     fake_kat("3362");
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.cmds = one_command, .file = "v"});
+    checked_finesse_c({.cmds = one_command, .file = "v"});
   }, 0, "");
   EXPECT_FALSE(fs::exists(child.dir + "/katversion"));
   EXPECT_TRUE(fs::exists(child.dir + "/kat.log"));
@@ -310,7 +315,7 @@ TEST(FinesseRun, WavelengthOfAMetreLayout) {
     L.beam(0, 0, 0, "b", 1.0, 0.001);
     const int k = L.surface({.x = 0.5, .ac = "d"});
     L.hit({.sf = k, .w = 0.001});
-    lucetra::finesse_c({.file = "m"});
+    checked_finesse_c({.file = "m"});
     EXPECT_TRUE(has_line("m.kat", "lambda 1.064E-6"));
     EXPECT_EQ(code(walk_lines("m.kat").at(0)), "s rs1 500.E-3 1. n0 n1f");
   }, 0, "");

@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/lucetra.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/export/kat_checker.hpp"
 #include "tests/support/lucetra_child.hpp"
+#include "tests/support/lucetra_state.hpp"
 #include "tests/support/lucetra_traced_layout.hpp"
 #include "tests/support/support.hpp"
 
@@ -78,13 +83,68 @@ inline std::vector<std::string> codes(const std::vector<std::string>& lines) {
   return out;
 }
 
-inline void expect_valid_kat(const std::string& name) {
-  const auto bad = kat_check::problems(read_file(name));
+// The traced segments of beam ib from rs1 to rs2 (defaults and limits as the export takes
+// them); none when the beam was not traced.
+inline std::vector<kat_check::TracedSegment> traced_segments(int ib, std::optional<int> rs1, std::optional<int> rs2) {
+  const auto& s = TracedLayout::store();
+  std::vector<kat_check::TracedSegment> out;
+  if (ib < 1 || ib > s.nb || !s.bm.holds(ib) || !s.rs.exists()) return out;
+  const auto& beam = s.bm(ib);
+  if (beam.seg[0] < 0 || beam.seg[1] < 0) return out;
+  const int last = std::min(rs2.value_or(beam.seg[1]), test_support::layout_trace().irn);
+  for (int m = std::max(rs1.value_or(beam.seg[0]), 1); m <= last && s.rs.holds(m); ++m) {
+    const auto& g = s.rs(m);
+    kat_check::TracedSegment t{.m = m, .parent = g.ip, .end = g.s2, .act = g.act.al};
+    t.start = s.rs.holds(g.ip) && g.ip != m ? s.rs(g.ip).s2 : 0;
+    if (g.s2 > 0 && s.sf.holds(g.s2)) {
+      const std::string ac(qvutil::trim_right(s.sf(g.s2).ac));
+      t.transparent = g.cp >= 0 && ac.find_first_not_of("hin ") == std::string::npos;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The file passes the checker, and, against the traced segments of its range, the node
+// and segment checks.
+inline void expect_valid_kat(const std::string& name, int ib = 1, std::optional<int> rs1 = std::nullopt,
+                             std::optional<int> rs2 = std::nullopt) {
+  const std::string text = read_file(name);
+  auto bad = kat_check::problems(text);
+  for (auto& b : kat_check::trace_problems(text, traced_segments(ib, rs1, rs2))) bad.push_back(b);
   EXPECT_TRUE(bad.empty()) << name << ":\n" << [&] {
     std::string s;
     for (const auto& b : bad) s += b + "\n";
-    return s + read_file(name);
+    return s + text;
   }();
+}
+
+// Only the node and segment checks, for a file whose extra commands are not FINESSE's.
+inline void expect_placed_kat(const std::string& name, int ib = 1, std::optional<int> rs1 = std::nullopt,
+                              std::optional<int> rs2 = std::nullopt) {
+  const std::string text = read_file(name);
+  const auto bad = kat_check::trace_problems(text, traced_segments(ib, rs1, rs2));
+  EXPECT_TRUE(bad.empty()) << name << ":\n" << [&] {
+    std::string s;
+    for (const auto& b : bad) s += b + "\n";
+    return s + text;
+  }();
+}
+
+// The exporter's entries, each followed by the checks of the file it wrote, when it wrote one.
+inline std::string written_kat(const std::optional<std::string>& file, int ib) {
+  return lucetra::detail::kat_file_name(file.value_or(""), TracedLayout::store().psout_, ib);
+}
+inline void checked_finesse(int iu, const lucetra::FinesseArgs& a) {
+  lucetra::finesse(iu, a);
+  const std::string name = written_kat(a.file, a.ib.value_or(1));
+  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2);
+}
+inline void checked_finesse_c(const lucetra::FinesseArgs& a = {}) { checked_finesse(0, a); }
+inline void checked_finesse_f(std::string_view cfile, const lucetra::FinesseFileArgs& a) {
+  lucetra::finesse_f(cfile, a);
+  const std::string name = written_kat(a.file, a.ib.value_or(1));
+  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2);
 }
 
 // Beam along x through two transmitting mirrors at normal incidence to a dump.

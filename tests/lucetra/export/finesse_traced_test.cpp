@@ -24,7 +24,7 @@ TEST(FinesseTraced, ChainReadAndTraced) {
         "c d, 300., 0., rd=10. # D3",
     });
     lucetra::lq_trace();
-    lucetra::finesse_c({.file = "chain"});
+    checked_finesse_c({.file = "chain"});
     const std::vector<std::string> want = {
         "s rs1 100.E-3 1. n0 n1f", "m sf1 0 1.E0 0 n1f n1b",          "s rs2 100.E-3 1. n1b n2f",
         "m sf2 10.E-3 990.E-3 0 n2f n2b", "s rs3 100.E-3 1. n2b n3f", "m sf3 0 0 0 n3f dump"};
@@ -45,7 +45,7 @@ TEST(FinesseTraced, SplitterWithBothContinuations) {
         "c d, 100., 100., rd=10., ag=-90. # DR",
     });
     lucetra::lq_trace();
-    lucetra::finesse_c({.file = "split"});
+    checked_finesse_c({.file = "split"});
     // Reached first on side 1: the transmitted continuation leaves by "e", the reflected
     // branch, picked up later, by "n".
     const std::vector<std::string> want = {"s rs1 100.E-3 1. n0 n1w", "bs sf1 500.E-3 500.E-3 0 45.E0 n1w n1n n1e n1s",
@@ -68,7 +68,7 @@ TEST(FinesseTraced, ManyExportsInOneProcess) {
     lucetra::input_c(std::vector<std::string>{"b 0., 0., 1.e-3", "c d, 100., 0., rd=10. # D"});
     lucetra::lq_trace();
     for (int i = 0; i < 150; ++i) {
-      lucetra::finesse_c({.file = "many"});
+      checked_finesse_c({.file = "many"});
       lucetra::lq_vq({.plot = 0, .file = "many"});
     }
     expect_valid_kat("many.kat");

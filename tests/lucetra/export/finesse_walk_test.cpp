@@ -16,7 +16,7 @@ TEST(FinesseWalk, ChainThroughTwoTransmittingSurfacesToADump) {
     no_kat();
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.file = "chain"});
+    checked_finesse_c({.file = "chain"});
     const auto lines = file_lines("chain.kat");
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "");
@@ -47,7 +47,7 @@ TEST(FinesseWalk, TransparentSurfaceIsSpannedByOneSpace) {
     const int k2 = L.surface({.x = 250, .ac = "d", .label = "D"});
     L.hit({.sf = k1});
     L.hit({.sf = k2, .act = 'n', .cp = 1});
-    lucetra::finesse_c({.file = "n"});
+    checked_finesse_c({.file = "n"});
     EXPECT_EQ(codes(walk_lines("n.kat")), (std::vector<std::string>{"s rs2 250.E-3 1.5 n0 n2f", "m sf2 0 0 0 n2f dump"}));
     expect_valid_kat("n.kat");
   }, 0, "");
@@ -60,7 +60,7 @@ TEST(FinesseWalk, VDistanceLengthensTheSpace) {
     L.beam(0, 0, 0, "b");
     const int k1 = L.surface({.x = 100, .ac = "d", .vp = 30});
     L.hit({.sf = k1});
-    lucetra::finesse_c({.file = "v"});
+    checked_finesse_c({.file = "v"});
     EXPECT_EQ(code(walk_lines("v.kat").at(0)), "s rs1 130.E-3 1. n0 n1f");
   }, 0, "");
 }
@@ -82,7 +82,7 @@ TEST(FinesseWalk, FurtherComponentsOnOneSurface) {
     L.hit({.sf = b, .rd = 300, .act = 'r'});
     L.hit({.sf = a, .rd = -350, .act = 'r'});
     L.hit({.sf = d, .act = 'r'});
-    lucetra::finesse_c({.file = "reuse"});
+    checked_finesse_c({.file = "reuse"});
     std::vector<std::string> names;
     for (const auto& l : codes(walk_lines("reuse.kat")))
       if (l.rfind("bs ", 0) == 0) names.push_back(l.substr(3, l.find(' ', 3) - 3));
@@ -99,7 +99,7 @@ TEST(FinesseWalk, GrazingIncidenceWarnsAndWrites) {
     L.beam(0, 0, 0, "b");
     const int k = L.surface({.x = 100, .normal_deg = 85, .ac = "r", .label = "G", .R = 1});
     L.hit({.sf = k});
-    lucetra::finesse_c({.file = "g"});
+    checked_finesse_c({.file = "g"});
     const auto walk = codes(walk_lines("g.kat"));
     ASSERT_EQ(walk.size(), 2u);
     EXPECT_EQ(walk[1].substr(0, 20), "bs sf1 1.E0 0 0 85.E");
@@ -118,7 +118,7 @@ TEST(FinesseWalk, SplitterAtFortyFiveDegreesWithBothContinuations) {
     const int m = L.hit({.sf = k});
     L.hit({.sf = d1, .act = 't'});
     L.hit({.sf = d2, .act = 'r', .parent = m});
-    lucetra::finesse_c({.file = "bs"});
+    checked_finesse_c({.file = "bs"});
     const std::vector<std::string> want = {"s rs1 100.E-3 1. n0 n1w",
                                            "bs sf1 500.E-3 500.E-3 0 45.E0 n1w n1n n1e n1s",
                                            "s rs2 100.E-3 1. n1e n2f", "m sf2 0 0 0 n2f dump",
@@ -136,7 +136,7 @@ TEST(FinesseWalk, OutsideFrameEndWritesNothing) {
     const int k = L.surface({.x = 100, .ac = "t", .label = "M", .T = 1});
     L.hit({.sf = k});
     L.hit({.sf = -2, .act = 't', .x = 500, .y = 0});
-    lucetra::finesse_c({.file = "f"});
+    checked_finesse_c({.file = "f"});
     EXPECT_EQ(codes(walk_lines("f.kat")), (std::vector<std::string>{"s rs1 100.E-3 1. n0 n1f", "m sf1 0 1.E0 0 n1f n1b"}));
     expect_valid_kat("f.kat");
   }, 0, "");
@@ -152,21 +152,21 @@ TEST(FinesseWalk, RadiiBySideAndNoneForAFlatSurface) {
     const int a = L.surface({.x = 100, .ac = "r", .label = "C", .R = 1, .ct = 0.001, .cs = 0.002});
     (void)k;
     L.hit({.sf = a});
-    lucetra::finesse_c({.file = "front"});
+    checked_finesse_c({.file = "front"});
     EXPECT_EQ(codes(walk_lines("front.kat")).at(2), "attr sf2 Rcx -1.E0 Rcy -500.E-3");
     // From side 3 (against the normal) the signs turn.
     L.beam(200, 0, 180, "back");
     L.hit({.sf = a});
-    lucetra::finesse_c({.ib = 2, .file = "back"});
+    checked_finesse_c({.ib = 2, .file = "back"});
     EXPECT_EQ(codes(walk_lines("back.kat")).at(2), "attr sf2 Rcx 1.E0 Rcy 500.E-3");
     // Curvature of 2.220446049250313e-15 or less in both planes: flat.
     const int f = L.surface({.x = 300, .ac = "r", .label = "F", .R = 1, .ct = 2.220446049250313e-15, .cs = -1e-16});
     L.beam(200, 0, 0, "flat");
     L.hit({.sf = f});
-    lucetra::finesse_c({.ib = 3, .file = "flat"});
+    checked_finesse_c({.ib = 3, .file = "flat"});
     EXPECT_EQ(codes(walk_lines("flat.kat")).size(), 2u);
     expect_valid_kat("front.kat");
-    expect_valid_kat("back.kat");
+    expect_valid_kat("back.kat", 2);
   }, 0, "");
 }
 
@@ -177,7 +177,7 @@ TEST(FinesseWalk, GratingStopsTheExportAndRemovesTheFile) {
     L.beam(0, 0, 0, "b");
     const int k = L.surface({.x = 100, .ac = "r", .label = "GR1", .R = 1, .grating = 1});
     L.hit({.sf = k});
-    lucetra::finesse_c({.cmds = std::vector<std::string>{"noxaxis"}, .file = "gr"});
+    checked_finesse_c({.cmds = std::vector<std::string>{"noxaxis"}, .file = "gr"});
     EXPECT_FALSE(fs::exists("gr.kat"));
     EXPECT_FALSE(fs::exists("kat.log"));
   }, 0,
@@ -192,7 +192,7 @@ TEST(FinesseWalk, PlainSurfaceWithALargeTransmissionIsNoGrating) {
     L.beam(0, 0, 0, "b");
     const int k = L.surface({.x = 100, .ac = "t", .label = "T", .T = 2.25});
     L.hit({.sf = k});
-    lucetra::finesse_c({.file = "t"});
+    checked_finesse_c({.file = "t"});
     EXPECT_TRUE(fs::exists("t.kat"));
   }, 0, "");
 }
@@ -216,7 +216,7 @@ TEST(FinesseCavities, LinearCavity) {
     no_kat();
     TracedLayout L;
     linear_cavity(L, "r", 0.25);
-    lucetra::finesse_c({.file = "lin"});
+    checked_finesse_c({.file = "lin"});
     const auto walk = codes(walk_lines("lin.kat"));
     EXPECT_EQ(walk, (std::vector<std::string>{"s rs1 100.E-3 1. n0 n1f", "m sf1 900.E-3 100.E-3 45.E0 n1f n1b",
                                               "s rs2 100.E-3 1. n1b n2f", "m sf2 990.E-3 10.E-3 0 n2f dump",
@@ -232,7 +232,7 @@ TEST(FinesseCavities, EndMirrorWithReflectionAndTransmission) {
     no_kat();
     TracedLayout L;
     linear_cavity(L, "rt");
-    lucetra::finesse_c({.file = "rt"});
+    checked_finesse_c({.file = "rt"});
     const auto walk = codes(walk_lines("rt.kat"));
     EXPECT_EQ(walk.at(3), "m sf2 990.E-3 10.E-3 0 n2f n2b");
     EXPECT_EQ(walk.back(), "cav cavity1 sf1 n1b sf2 n2f");
@@ -255,7 +255,7 @@ TEST(FinesseCavities, RingAtASplitter) {
     L.hit({.sf = m4, .act = 'r'});
     L.hit({.sf = k, .act = 'r'});
     L.cavity(start);
-    lucetra::finesse_c({.file = "ring"});
+    checked_finesse_c({.file = "ring"});
     const auto walk = codes(walk_lines("ring.kat"));
     EXPECT_EQ(walk.back(), "cav cavity1 sf1 n1e sf1 n1s");
     EXPECT_EQ(walk.at(walk.size() - 2), "s rs5 100.E-3 1. n4w n1s");  // back at the splitter's free port s
@@ -273,7 +273,7 @@ TEST(FinesseCavities, OpenCavityIsWrittenAsAComment) {
     const int start = L.hit({.sf = k1});
     L.hit({.sf = k2, .act = 't'});
     L.cavity(start);
-    lucetra::finesse_c({.file = "open"});
+    checked_finesse_c({.file = "open"});
     const auto walk = walk_lines("open.kat");
     EXPECT_EQ(walk.back(), "#cav cavity1 sf1 n1b ## not respected ##");
     expect_valid_kat("open.kat");
@@ -302,7 +302,7 @@ TEST(FinesseCavities, SecondArmBehindASplitter) {
       L.hit({.sf = k2, .act = 'r', .x = 200, .y = 0});
       L.hit({.sf = k4, .act = 'r', .parent = split});
       L.cavity(start);
-      lucetra::finesse_c({.file = "arm"});
+      checked_finesse_c({.file = "arm"});
       std::vector<std::string> cav;
       for (const auto& l : codes(walk_lines("arm.kat")))
         if (l.rfind("cav ", 0) == 0) cav.push_back(l);
@@ -319,7 +319,7 @@ TEST(FinesseCavities, NoCavityNoLineNoWarning) {
     ::dup2(::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     TracedLayout L;
     chain(L);
-    lucetra::finesse_c({.file = "none"});
+    checked_finesse_c({.file = "none"});
     EXPECT_EQ(read_file("none.kat").find("cav"), std::string::npos);
   });
   EXPECT_EQ(child.file("stderr.txt").find("respected"), std::string::npos);

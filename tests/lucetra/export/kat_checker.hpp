@@ -1,8 +1,11 @@
 // A checker of FINESSE files built from the simulator's command syntax: keywords with
 // their field counts, numbers read whole, name and node lengths, nodes joined at most
-// twice, components of attr and cav lines defined, comments at the comment column.
+// twice, components of attr and cav lines defined, comments at the comment column; and,
+// against the traced segments of the exported range, that every traced stretch has its
+// place in the file and that a node stays open only where light leaves the model.
 #pragma once
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -109,6 +112,96 @@ inline std::vector<std::string> problems(const std::string& text) {
     if (uses > 2) bad.push_back("node " + node + " joined " + std::to_string(uses) + " times");
   for (const auto& [line, c] : references)
     if (!components.count(c)) bad.push_back("line " + std::to_string(line) + ": component " + c + " not defined");
+  return bad;
+}
+
+// A traced segment as the file check needs it.
+struct TracedSegment {
+  int m = 0;                           // segment number
+  int parent = 0;
+  int start = 0;                       // surface its parent ended on; 0: the beam start
+  int end = 0;                         // surface it ends on; negative: a frame; 0: none (a beam's start)
+  char act = ' ';                      // letter of the action that began it
+  bool transparent = false;            // it ends on a surface of only "h", "i", "n" (and runs in a component)
+};
+
+// The surface of a component node "n" + surface number + re-use letter + port letter;
+// 0 for the laser node, which is "n" + a segment number alone.
+inline int node_surface(const std::string& node) {
+  std::size_t i = 1;
+  while (i < node.size() && std::isdigit(static_cast<unsigned char>(node[i]))) ++i;
+  if (node.size() < 2 || node[0] != 'n' || i == 1 || i == node.size()) return 0;
+  return std::atoi(node.substr(1, i - 1).c_str());
+}
+
+// The problems of a .kat file against the traced segments of its exported range. Only the
+// lines of the model count (l, m, bs, s). A node used once must be where light leaves the
+// model: a splitter port no branch takes, the laser node of a range without segments, or a
+// mirror's back node that no traced transmission leaves except through a frame. Every
+// segment has its own space line, runs along a space already written (the way back in a
+// linear cavity), is spanned with the segment after it by one space across a transparent
+// surface, or ends on a frame.
+inline std::vector<std::string> trace_problems(const std::string& text, const std::vector<TracedSegment>& segs) {
+  std::vector<std::string> bad;
+  std::map<std::string, int> uses;
+  std::set<std::string> splitter_nodes, back_nodes, laser_nodes;
+  std::set<int> spaces;                          // segment numbers of the space lines
+  std::set<std::pair<int, int>> spans;           // surfaces joined by a space, both ways
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto w = words(line.substr(0, line.find(" #")));
+    if (w.empty()) continue;
+    auto use = [&](std::size_t i) {
+      if (i < w.size() && w[i] != "dump") ++uses[w[i]];
+    };
+    if (w[0] == "l" && w.size() == 5) {
+      use(4), laser_nodes.insert(w[4]);
+    } else if (w[0] == "s" && w.size() >= 5) {
+      use(w.size() - 2), use(w.size() - 1);
+      if (w[1].rfind("rs", 0) == 0) spaces.insert(std::atoi(w[1].c_str() + 2));
+      const int a = node_surface(w[w.size() - 2]), b = node_surface(w[w.size() - 1]);
+      spans.insert({a, b}), spans.insert({b, a});
+    } else if (w[0] == "m" && w.size() == 7) {
+      use(5), use(6);
+      if (w[6] != "dump") back_nodes.insert(w[6]);
+    } else if (w[0] == "bs" && w.size() == 10) {
+      for (std::size_t i = 6; i < 10; ++i) use(i), splitter_nodes.insert(w[i]);
+    }
+  }
+  for (const auto& [node, n] : uses) {
+    if (n != 1) continue;
+    if (splitter_nodes.count(node)) continue;
+    if (laser_nodes.count(node) && spaces.empty()) continue;
+    if (back_nodes.count(node)) {
+      const int k = node_surface(node);
+      bool lost = false;
+      for (const auto& g : segs)
+        if (g.start == k && g.act == 't' && g.end >= 0) lost = true;
+      if (!lost) continue;
+    }
+    bad.push_back("node " + node + " used once, but light goes on there");
+  }
+  std::map<int, const TracedSegment*> by_number;
+  for (const auto& g : segs) by_number[g.m] = &g;
+  // Placed: a space of its own, or spanned with the segments after it across transparent surfaces.
+  auto placed = [&](const TracedSegment& g) {
+    const TracedSegment* at = &g;
+    for (std::size_t hops = 0; at && hops <= segs.size(); ++hops) {
+      if (spaces.count(at->m)) return true;
+      if (!at->transparent) return false;
+      auto next = by_number.find(at->m + 1);
+      at = next != by_number.end() && next->second->parent == at->m ? next->second : nullptr;
+    }
+    return false;
+  };
+  for (const auto& g : segs) {
+    // A start segment of a beam ends on no surface (0): there is nothing to place.
+    if (g.end <= 0 || placed(g)) continue;
+    if (g.start > 0 && g.end > 0 && spans.count({g.start, g.end})) continue;
+    bad.push_back("segment " + std::to_string(g.m) + " (surface " + std::to_string(g.start) + " -> " +
+                  std::to_string(g.end) + ") has no place in the file");
+  }
   return bad;
 }
 
