@@ -86,12 +86,14 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
     out.line(ind + "  call vq_setup(psi_x(i))");
     out.line(ind + "end do");
   }
+  // The start field is the beam as it enters segment rs1, which the beam path then
+  // propagates: its radius and curvature at the start, and its power there.
   const ray_segment& r = s.rs(x.rs1);
   const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
   const double n = s.om.holds(med) ? s.om(med).n : 1.0;
   const std::string g = fixed_text(a.gmode.value_or("h00"), 3);
-  out.line(ind + "call vq_gmode(psi(1)," + vq_real(r.w2[0]) + "," + vq_real(r.c2[0]) + "," + g[1] + "," + g[2] + ",0.,0.," +
-           vq_real(std::norm(r.a)) + "," + vq_real(n) + ",type='" + g[0] + "')");
+  out.line(ind + "call vq_gmode(psi(1)," + vq_real(r.w1[0]) + "," + vq_real(r.c1[0]) + "," + g[1] + "," + g[2] + ",0.,0.," +
+           vq_real(vq_start_power(x.rs1)) + "," + vq_real(n) + ",type='" + g[0] + "')");
 }
 
 // Sections 5 and 6: the plots and the end, at the indentation the beam path ends with.

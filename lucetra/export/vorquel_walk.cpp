@@ -40,6 +40,26 @@ std::string sflab(int s) {
 
 std::string label(int s) { return vq_label_text(sflab(s)); }
 
+double vq_length(int k) {
+  const auto& s = store_state();
+  if (!s.rs.holds(k) || !s.rs.holds(s.rs(k).ip)) return 0.0;
+  const ray_segment& r = s.rs(k);
+  const ray_segment& p = s.rs(r.ip);
+  const double v = s.sf.holds(r.s2) ? s.sf(r.s2).vp : 0.0;
+  return segment_length(r.x2 - p.x2, r.y2 - p.y2, v);
+}
+
+double vq_start_power(int k) {
+  const auto& s = store_state();
+  if (!s.rs.holds(k)) return 0.0;
+  const ray_segment& r = s.rs(k);
+  const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
+  const double alpha = med >= 0 && s.om.holds(med) ? s.om(med).abs : 0.0;
+  const double p = std::norm(r.a);
+  // The power falls by exp(-alpha d) along the segment.
+  return alpha > 0 ? p * std::exp(alpha * vq_length(k)) : p;
+}
+
 namespace {
 
 double medium_index(int component) {
@@ -128,8 +148,7 @@ void Walk::run() {
     int kseg = k;
     const int kp = sk->ip;
     if (const ray_segment* p = seg(kp)) {
-      const double v = s_.sf.holds(es) ? s_.sf(es).vp : 0.0;
-      const double d = segment_length(sk->x2 - p->x2, sk->y2 - p->y2, v);
+      const double d = vq_length(k);
       if (d > 1e-5 / s_.unit_) {
         const VqField f = x_.psi(jf_);
         row(x_, k, x_.ind() + "call vq_propagate(" + f.text() + "," + vq_real(d) + ")",

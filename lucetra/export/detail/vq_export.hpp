@@ -53,6 +53,13 @@ struct VqExport {
   VqField psi_x(int p) const;
 };
 
+// The length of segment k from the end of its parent, with the "v" distance of its end
+// surface; 0 when it has no parent.
+double vq_length(int k);
+// The power with which segment k starts: the stored one is its end value, after the
+// absorption along the segment, which is taken back here.
+double vq_start_power(int k);
+
 // The beam path of segments rs1 to rs2; loops still open after the last one are closed.
 void write_beam_path(VqExport& x);
 

@@ -79,8 +79,9 @@ TEST(VqEntry, SegmentRanges) {
     EXPECT_EQ(body("long.f90"), body("plain.f90"));
     EXPECT_EQ(file_lines("long.f90").size(), file_lines("plain.f90").size());
     EXPECT_EQ(lucetra::detail::trace_stores().ib_, 1);
-    // rs1 > rs2: an empty body, the grid size from segment rs1 (beam radius 2 there).
-    TracedLayout::store().rs(3).w2 = {2.0, 0.5};
+    // rs1 > rs2: an empty body; the grid size and the start field from segment rs1, whose
+    // beam radius is 2 at its start.
+    TracedLayout::store().rs(3).w1 = {2.0, 0.5};
     lucetra::lq_vq({.rs1 = 3, .rs2 = 2, .file = "empty"});
     EXPECT_TRUE(body("empty.f90").empty());
     const auto lines = file_lines("empty.f90");

@@ -1,11 +1,14 @@
 // The Vorquel program of beams that the reader and the tracer produced, not hand-built stores:
-// a straight chain to a dump and a splitter with both branches. Each program passes the line
-// checker and, where gfortran is installed, a syntax check against stand-in modules.
+// a straight chain to a dump and a splitter with both branches, the start field, a branch
+// after light that leaves the layout, a cavity the beam never reaches, and a range asked for
+// a beam never traced. Each program passes the line checker and, where gfortran is
+// installed, a syntax check against stand-in modules.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/lucetra.hpp"
 #include "tests/lucetra/export/vq_fixtures.hpp"
@@ -39,6 +42,66 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
   const auto r = lucetra::detail::spawn_wait(
       {"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", child.dir, "-J", child.dir, name});
   EXPECT_EQ(r.status, 0) << text;
+}
+
+// Reads and traces the layout in a child named `dir` and exports it with `args` (the
+// program "traced.f90"); returns the program's lines.
+std::vector<std::string> traced_program(const std::string& dir, const std::vector<std::string>& layout,
+                                        lucetra::VqArgs args, std::string* file = nullptr) {
+  const auto child = run_layout_child(dir, [&] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(layout);
+    lucetra::lq_trace();
+    args.file = "traced";
+    lucetra::lq_vq(args);
+  });
+  const std::string name = child.dir + "/traced.f90";
+  if (file) *file = name;
+  expect_valid(name);
+  return file_lines(name);
+}
+
+std::string gmode_line(const std::vector<std::string>& lines) {
+  for (const auto& l : lines)
+    if (l.find("call vq_gmode(") != std::string::npos) return l;
+  return "";
+}
+
+// The start field is the beam as it enters the first exported segment, which the program
+// then propagates once: a 0.3 mm waist reaches the mirror 100 mm away with the traced
+// 0.3205 mm, not as if it had come 200 mm.
+TEST(VqTraced, StartFieldAtTheStartOfTheFirstSegment) {
+  const std::vector<std::string> mirror{"b 0., 0., 0.3, p=1. # laser", "c r, 100., 0., rd=10., ag=135., r=1. # M",
+                                        "c d, 100., 50., rd=10., ag=-90. # D"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> layout;
+    lucetra::VqArgs args;
+    std::string gmode;
+  };
+  const std::vector<Case> cases{
+      {"the beam's first segment", mirror, {}, "    call vq_gmode(psi(1),3.E-1,0.E0,0,0,0.,0.,1.E0,1.E0,type='h')"},
+      {"a range from the segment after the mirror", mirror, {.rs1 = 2},
+       "    call vq_gmode(psi(1),3.205387E-1,-1.240453E-3,0,0,0.,0.,1.E0,1.E0,type='h')"},
+      // The beam starts in an absorbing medium: its power at the start, not after 100 mm.
+      {"an absorbing first segment",
+       {"x n=1, rix=[1.5], abs=[0.001]", "b 0., 0., 0.3, m=1, p=2. # laser", "c d, 100., 0., rd=10. # D"},
+       {},
+       "    call vq_gmode(psi(1),3.E-1,0.E0,0,0,0.,0.,2.E0,1.5E0,type='h')"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = traced_program("vq_start_field_" + std::to_string(++n), c.layout, c.args);
+    EXPECT_EQ(gmode_line(lines), c.gmode);
+  }
+  const auto whole = traced_program("vq_start_field_path", mirror, {});
+  std::vector<std::string> propagations;
+  for (const auto& l : codes(whole))
+    if (l.find("call vq_propagate(") != std::string::npos) propagations.push_back(l);
+  EXPECT_EQ(propagations,
+            (std::vector<std::string>{"    call vq_propagate(psi(1),1.E2)", "    call vq_propagate(psi(1),5.E1)"}));
 }
 
 }  // namespace
