@@ -141,13 +141,14 @@ void Walk::run() {
     const ray_segment* sk = seg(k);
     if (!sk) continue;
     int es = sk->s2;
-    // 1. A segment that leaves the layout gets no line.
-    if (es >= -4 && es <= -1) continue;
-    // 2. Propagation.
+    // A segment that leaves the layout gets no line of its own; its field ends there, and
+    // the next segment may still take up a branch.
+    const bool leaves = es >= -4 && es <= -1;
+    // Propagation.
     stand(jf_, k);
     int kseg = k;
     const int kp = sk->ip;
-    if (const ray_segment* p = seg(kp)) {
+    if (const ray_segment* p = seg(kp); p && !leaves) {
       const double d = vq_length(k);
       if (d > 1e-5 / s_.unit_) {
         const VqField f = x_.psi(jf_);
@@ -155,10 +156,10 @@ void Walk::run() {
             "! propagate rs" + vq_int(k) + ": " + label(p->s2) + " -> " + label(es), vq_call_column, {&f});
       }
     }
-    // 3. An interference closed by this segment.
-    if (!interference(k, es)) continue;
-    // 4. A split saved.
-    if (t_.isb >= 1 && t_.isb <= x_.lsr && s_.sb.holds(t_.isb) && s_.sb(t_.isb).irs == k) {
+    // An interference closed by this segment.
+    if (!leaves && !interference(k, es)) continue;
+    // A split saved.
+    if (!leaves && t_.isb >= 1 && t_.isb <= x_.lsr && s_.sb.holds(t_.isb) && s_.sb(t_.isb).irs == k) {
       const split_beam& b = s_.sb(t_.isb++);
       if (b.irn > 0) {
         ++x_.nf;
@@ -168,13 +169,15 @@ void Walk::run() {
             {&to, &from});
       }
     }
-    // 5. The last segment gets no surface lines.
+    // The last segment gets no surface lines.
     if (k == x_.rs2) break;
-    // 6. Change of branch.
+    // Change of branch.
     const int kn = k + 1;
     const ray_segment* sn = seg(kn);
     if (!sn) break;
     const int kb = sn->ip;
+    // Nothing goes on from the frame itself.
+    if (leaves && kb == k) continue;
     if (kb != k) {
       x_.out->line("!");
       x_.out->line("!  Continue at " + label(end_surface(kb)) + ":");
@@ -186,7 +189,7 @@ void Walk::run() {
       for (int j = 1; j <= s_.nsb && s_.sb.holds(j) && !split; ++j) split = s_.sb(j).irs == kb;
       if (!split) continue;
     }
-    // 7. Cavity start.
+    // Cavity start.
     int c = -1;
     for (int j = 0; j <= s_.mnca && s_.ca.holds(j); ++j) {
       if (s_.ca(j).irs == kseg) {
@@ -209,9 +212,9 @@ void Walk::run() {
         left_out(x_, kseg, "no room for cavity " + vq_int(c) + " inside the open ones");
       }
     }
-    // 8. Surface lines.
+    // Surface lines.
     rt_surf(x_, x_.psi(jf_), kseg, es, sn->act.al);
-    // 9. Cavity loop.
+    // Cavity loop.
     if (opened) cavity_loop(kseg, kn);
   }
 }

@@ -408,7 +408,9 @@ TEST(VqPath, StraightBeam) {
     const auto c2 = codes(body("short.f90"));
     EXPECT_EQ(count_starting(c2, "    call vq_propagate("), 1) << "only the first segment is long enough";
     EXPECT_EQ(count_starting(c2, "    call su_surf("), 3);
-    EXPECT_EQ(c2.back(), "    call vq_transmit(psi(1),surf,'f',0.E0)");
+    // Segment 5 goes on from segment 3, not from the one that left the layout: a change of
+    // branch, which ends there, since no split record lies at segment 3.
+    EXPECT_EQ(c2.back(), "!  Continue at # C:");
     for (const auto& l : body("short.f90")) EXPECT_EQ(l.find("rs4"), std::string::npos) << l;
     expect_valid("short.f90");
   }, 0, "");

@@ -44,6 +44,19 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
   EXPECT_EQ(r.status, 0) << text;
 }
 
+bool have_gfortran() { return lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started; }
+
+// The syntax check against the stand-in modules, in the program's folder.
+void expect_compiles(const std::string& file) {
+  const std::string dir = file.substr(0, file.rfind('/'));
+  const auto stubs = lucetra::detail::spawn_wait(
+      {"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90", "-o", dir + "/vq_stubs.o", "-J", dir});
+  ASSERT_EQ(stubs.status, 0);
+  const auto r =
+      lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, file});
+  EXPECT_EQ(r.status, 0) << test_support::read_file(file);
+}
+
 // Reads and traces the layout in a child named `dir` and exports it with `args` (the
 // program "traced.f90"); returns the program's lines.
 std::vector<std::string> traced_program(const std::string& dir, const std::vector<std::string>& layout,
@@ -102,6 +115,31 @@ TEST(VqTraced, StartFieldAtTheStartOfTheFirstSegment) {
     if (l.find("call vq_propagate(") != std::string::npos) propagations.push_back(l);
   EXPECT_EQ(propagations,
             (std::vector<std::string>{"    call vq_propagate(psi(1),1.E2)", "    call vq_propagate(psi(1),5.E1)"}));
+}
+
+// A 45-degree splitter whose reflection leaves through the frame: the transmitted branch
+// to the dump is taken up in the field saved at the splitter, after its transmission.
+TEST(VqTraced, BranchAfterASegmentThatLeavesTheLayout) {
+  std::string file;
+  traced_program("vq_leaving_branch",
+                 {"b 0., 0., 0.3, p=1. # laser", "c s(t)r, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+                  "c d, 200., 0., rd=10. # D"},
+                 {}, &file);
+  const std::vector<std::string> want{
+      "    call vq_propagate(psi(1),1.E2)",
+      "    psi(2)=psi(1)",
+      "    call su_surf('rf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_reflect(psi(1),surf,'f',1.570796E0)",
+      "!",
+      "!  Continue at # BS:",
+      "    call su_surf('tf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_transmit(psi(2),surf,'f',0.E0)",
+      "    call vq_propagate(psi(2),1.E2)",
+  };
+  EXPECT_EQ(codes(body(file)), want);
+  if (have_gfortran()) expect_compiles(file);
 }
 
 }  // namespace
