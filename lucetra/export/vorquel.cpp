@@ -174,7 +174,9 @@ void lq_vq(const VqArgs& a) {
   const input_beam& beam = s.bm(ib);
   int rs1 = a.rs1.value_or(beam.seg[0]);
   int rs2 = a.rs2.value_or(beam.seg[1]);
-  if (rs1 < 0 || rs2 < 0) {
+  // A beam never traced has no segments of its own, whatever range is asked for: the
+  // segments there belong to another beam.
+  if (beam.seg[0] < 0 || beam.seg[1] < 0 || rs1 < 0 || rs2 < 0) {
     lq_msg(2, "Initial beam " + detail::num(ib) + " not yet traced!" + skipped);
     return;
   }

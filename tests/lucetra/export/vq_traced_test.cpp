@@ -142,4 +142,17 @@ TEST(VqTraced, BranchAfterASegmentThatLeavesTheLayout) {
   if (have_gfortran()) expect_compiles(file);
 }
 
+// A range asked for a beam that was never traced names segments of another beam: refused.
+TEST(VqTraced, RangeOfABeamNeverTraced) {
+  run_layout_child("vq_untraced_range", [] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 0.3 # one", "b 0., 50., 0.3 # two", "c d, 100., 0., rd=100. # D"});
+    lucetra::lq_trace();
+    lucetra::lq_vq({.ib = 2, .rs1 = 1, .rs2 = 1, .file = "two"});
+    EXPECT_FALSE(fs::exists("two.f90"));
+    EXPECT_EQ(lucetra::detail::trace_stores().ib_, 2);
+  }, 0, "Initial beam 2 not yet traced!  LQ_VQ skipped.");
+}
+
 }  // namespace
