@@ -20,6 +20,12 @@ std::string VqExport::plot_line(std::string_view text) const {
   return prefix + vq_indent(indent - 2) + std::string(text);
 }
 
+int VqExport::cavity_number(int c) const {
+  for (std::size_t j = 0; j < cavities.size(); ++j)
+    if (cavities[j] == c) return static_cast<int>(j) + 1;
+  return 0;
+}
+
 VqField VqExport::psi(int j) const {
   VqField f{false, j, ""};
   if (j < 1) f.why = "no regular field stands there";
@@ -205,6 +211,7 @@ void Walk::run() {
         top() = {c, ix1, 0};
         take(ix1, kseg);
         opened = true;
+        x_.entered.push_back(c);
         const VqField to = x_.psi_x(ix1), from = x_.psi(jf_);
         row(x_, kseg, x_.ind() + to.text() + "=" + from.text(),
             "! save field impinging on cav. " + vq_int(c) + " entrance surface", vq_save_column, {&to, &from});
@@ -305,11 +312,14 @@ void Walk::cavity_loop(int kseg, int kn) {
   top().ix2 = ix2;
   const VqField to = x_.psi_x(ix2), cur = x_.psi(jf_);
   const std::string n = vq_int(c);
+  // The counter, the loop variable and the column of the build-up go by the program's own
+  // number of the cavity, the comments by the layout's.
+  const std::string j = vq_int(x_.cavity_number(c));
   row(x_, kseg, x_.ind() + to.text() + "=" + cur.text(), "! save field entering cavity " + n, vq_save_column, {&to, &cur});
   const int cp = seg(kn) ? seg(kn)->cp : 0;
   row(x_, kseg, x_.ind() + "call vq_setup(" + cur.text() + "," + vq_real(medium_index(cp)) + ")",
       "! initialize field circulating in cav. " + n, vq_call_column, {&cur});
-  x_.out->line(vq_commented(x_.ind() + "do irt" + n + "=1,nrt(" + n + ")", "! loop over cavity " + n, vq_call_column));
+  x_.out->line(vq_commented(x_.ind() + "do irt" + j + "=1,nrt(" + j + ")", "! loop over cavity " + n, vq_call_column));
   x_.indent += 2;
   // The pending interference registered at the entrance, not yet written.
   int ipc = -1;
@@ -329,7 +339,7 @@ void Walk::cavity_loop(int kseg, int kn) {
       "! interference...", vq_call_column, {&to, &cur});
   if (ipc >= 0) x_.out->line(vq_note("! ...of rs" + vq_int(s_.in(ipc).irs[1]) + "r with rs" + vq_int(kseg) + "t"));
   row(x_, kseg,
-      x_.plot_line("pwc(:,irt" + n + "," + n + ")=(/real(irt" + n + "),vq_power(" + cur.text() + ")/)"),
+      x_.plot_line("pwc(:,irt" + j + "," + j + ")=(/real(irt" + j + "),vq_power(" + cur.text() + ")/)"),
       "! build up of power", vq_call_column, {&cur});
 }
 

@@ -271,19 +271,91 @@ TEST(VqFrame, Cavities) {
 TEST(VqFrame, TenCavities) {
   run_layout_child("vq_frame_ten", [] {
     no_vqcr();
+    // Ten cavities nested along a straight beam: cavity k starts at segment k.
     TracedLayout L;
-    Straight S(L);
-    for (int k = 0; k < 10; ++k) L.cavity(1);
-    auto& s = TracedLayout::store();
-    for (int k = 1; k <= 9; ++k) s.ca(k).irs = 100 + k;  // only cavity 10 starts on the beam
+    std::vector<int> sf;
+    for (int k = 1; k <= 11; ++k) {
+      std::string label(1, 'S');
+      label += std::to_string(k);
+      sf.push_back(L.surface({.x = 10.0 * k, .ac = "t", .label = label, .T = 1}));
+    }
+    L.beam(0, 0, 0, "in");
+    for (int k = 1; k <= 11; ++k) L.hit({.sf = sf[static_cast<std::size_t>(k - 1)], .act = 't'});
+    for (int k = 1; k <= 10; ++k) L.cavity(k);
+    TracedLayout::store().ca(10).inc = 10;
     lucetra::lq_vq({.file = "ten"});
     const auto lines = file_lines("ten.f90");
     EXPECT_TRUE(has_line(lines, "    integer        :: nrt(10)           ! number of round trips in cavities"));
     EXPECT_TRUE(has_line(lines, "    integer        :: irt10             ! index of round trips"));
     EXPECT_TRUE(has_line(lines, "    nrt(10)=0                          ! number of round trips in cavity 10"));
-    EXPECT_TRUE(has_line(lines, "    do irt10=1,nrt(10)                 ! loop over cavity 10"));
+    EXPECT_TRUE(has_line(lines, "                      do irt10=1,nrt(10)       ! loop over cavity 10"));
     EXPECT_TRUE(has_line(lines, "    allocate(pwc(2,maxval(nrt),10))    ! build-up of power in cavities"));
     EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 10);
+    expect_valid("ten.f90");
+  }, 0, "");
+}
+
+// Only the cavities whose loops the program writes are declared, numbered from 1 in the
+// program; the comments keep the layout's numbers.
+TEST(VqFrame, CavitiesTheBeamDoesNotReach) {
+  run_layout_child("vq_frame_unreached", [] {
+    no_vqcr();
+    TracedLayout L;
+    Straight S(L);
+    for (int k = 0; k < 10; ++k) L.cavity(1);
+    auto& s = TracedLayout::store();
+    for (int k = 1; k <= 9; ++k) s.ca(k).irs = 100 + k;  // only cavity 10 starts on the beam
+    s.ca(10).fin = 3.2;
+    lucetra::lq_vq({.file = "ten"});
+    auto lines = file_lines("ten.f90");
+    for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                          "    integer        :: irt1             ! index of round trips",
+                          "    nrt(1)=7                           ! number of round trips in cavity 10",
+                          "    allocate(pwc(2,maxval(nrt),1))     ! build-up of power in cavities",
+                          "    psi_x(1)=psi(1)            ! save field impinging on cav. 10 entrance surface",
+                          "    do irt1=1,nrt(1)                   ! loop over cavity 10",
+                          "      pwc(:,irt1,1)=(/real(irt1),vq_power(psi(1))/)    ! build up of power",
+                          "    end do                             ! end loop over cavity 10",
+                          "    do i=1,1                               "})
+      EXPECT_TRUE(has_line(lines, l)) << l;
+    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 1);
+    expect_valid("ten.f90");
+    // No cavity reached: no round trips, no build-up and no plot of it.
+    s.ca(10).irs = 110;
+    lucetra::lq_vq({.file = "none"});
+    lines = file_lines("none.f90");
+    for (const auto& l : lines) {
+      EXPECT_EQ(l.find("nrt"), std::string::npos) << l;
+      EXPECT_EQ(l.find("irt"), std::string::npos) << l;
+      EXPECT_EQ(l.find("pwc"), std::string::npos) << l;
+      EXPECT_EQ(l.find("build-up of power"), std::string::npos) << l;
+    }
+    expect_valid("none.f90");
+  }, 0, "");
+  // A range that begins at the inner one of two nested cavities declares that one alone,
+  // as the program's cavity 1; a range that begins inside a cavity, past its entrance,
+  // writes no loop and declares no cavity.
+  run_layout_child("vq_frame_sub_range", [] {
+    no_vqcr();
+    {
+      TracedLayout L;
+      Nested N(L);
+      lucetra::lq_vq({.rs1 = 2, .file = "inner"});
+    }
+    const auto lines = file_lines("inner.f90");
+    for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                          "    nrt(1)=0                           ! number of round trips in cavity 2",
+                          "    do irt1=1,nrt(1)                   ! loop over cavity 2",
+                          "    end do                             ! end loop over cavity 2"})
+      EXPECT_TRUE(has_line(lines, l)) << l;
+    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 1);
+    EXPECT_EQ(count_starting(lines, "    psi_x(1)=psi(1)            ! save field impinging on cav. 1"), 0);
+    expect_valid("inner.f90");
+    TracedLayout L;
+    TwoMirror T(L);
+    lucetra::lq_vq({.rs1 = 2, .file = "past"});
+    for (const auto& l : file_lines("past.f90")) EXPECT_EQ(l.find("nrt"), std::string::npos) << l;
+    expect_valid("past.f90");
   }, 0, "");
 }
 

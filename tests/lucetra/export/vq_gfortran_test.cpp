@@ -42,22 +42,33 @@ TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {
     export_both<TwoInARow>("row");
     export_both<InsideLoop>("inside");
     export_both<Straight>("-dash");
+    // Ranges that begin at an inner cavity and inside a cavity.
+    {
+      TracedLayout L;
+      Nested N(L);
+      lucetra::lq_vq({.rs1 = 2, .file = "sub_inner"});
+    }
+    TracedLayout L;
+    TwoMirror T(L);
+    lucetra::lq_vq({.rs1 = 2, .file = "sub_inside"});
   }, 0, "");
   const std::string dir = child.dir;
   const auto stubs = lucetra::detail::spawn_wait({"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90",
                                                   "-o", dir + "/vq_stubs.o", "-J", dir});
   ASSERT_TRUE(stubs.started);
   ASSERT_EQ(stubs.status, 0) << "the stand-in modules do not compile";
-  for (const auto& stem : stems) {
-    for (const char* kind : {"_p0", "_p1", "_again"}) {
-      const std::string name = dir + "/" + stem + kind + ".f90";
-      ASSERT_TRUE(fs::exists(name)) << name;
-      expect_valid(name);
-      const auto r = lucetra::detail::spawn_wait(
-          {"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, name});
-      EXPECT_TRUE(r.started);
-      EXPECT_EQ(r.status, 0) << name << " does not pass the syntax check";
-    }
+  std::vector<std::string> names;
+  for (const auto& stem : stems)
+    for (const char* kind : {"_p0", "_p1", "_again"}) names.push_back(stem + kind);
+  names.insert(names.end(), {"sub_inner", "sub_inside"});
+  for (const auto& stem : names) {
+    const std::string name = dir + "/" + stem + ".f90";
+    ASSERT_TRUE(fs::exists(name)) << name;
+    expect_valid(name);
+    const auto r =
+        lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, name});
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.status, 0) << name << " does not pass the syntax check";
   }
 }
 

@@ -142,6 +142,25 @@ TEST(VqTraced, BranchAfterASegmentThatLeavesTheLayout) {
   if (have_gfortran()) expect_compiles(file);
 }
 
+// A cavity that the beam never reaches is not declared, and nothing plots its build-up.
+TEST(VqTraced, CavityTheBeamNeverReaches) {
+  std::string file;
+  traced_program(
+      "vq_unreached_cavity",
+      {"b 0., 0., 0.3, p=1. # laser", "c c(r)ts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=0 # M1",
+       "c r, 200., 0., rd=10., rc=-500., r=1. # M2", "c c(r)ts(t)r, 100., 300., rd=10., r=0.9, t=0.1, mct=0 # M3",
+       "c r, 200., 300., rd=10., rc=-500., r=1. # M4"},
+      {}, &file);
+  const std::string text = test_support::read_file(file);
+  for (const char* w : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                        "    integer        :: irt1             ! index of round trips",
+                        "    allocate(pwc(2,maxval(nrt),1))     ! build-up of power in cavities", "do irt1=1,nrt(1)"})
+    EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+  EXPECT_EQ(text.find("irt2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cavity 2"), std::string::npos) << text;
+  if (have_gfortran()) expect_compiles(file);
+}
+
 // A range asked for a beam that was never traced names segments of another beam: refused.
 TEST(VqTraced, RangeOfABeamNeverTraced) {
   run_layout_child("vq_untraced_range", [] {
