@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -84,6 +85,52 @@ inline void expect_valid_program(const std::vector<std::string>& lines, const st
     }
   }
   EXPECT_EQ(depth, 0) << "do and end do not balanced";
+}
+
+// The numbers of the start field's vq_gmode line: radius, curvature and power (empty when
+// the line is missing).
+inline std::vector<double> start_field(const std::vector<std::string>& lines) {
+  const std::regex gmode("call vq_gmode\\(psi\\(1\\),([^,]+),([^,]+),[^,]*,[^,]*,[^,]*,[^,]*,([^,]+),");
+  std::smatch m;
+  for (const auto& l : lines)
+    if (std::regex_search(l, m, gmode)) return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+  return {};
+}
+
+// The start field carries radius w, curvature c and power p, to the program's 7 digits.
+inline void expect_start_field(const std::vector<std::string>& lines, double w, double c, double p) {
+  const std::vector<double> got = start_field(lines);
+  ASSERT_EQ(got.size(), 3u) << "no vq_gmode line";
+  const double want[] = {w, c, p};
+  const char* what[] = {"radius", "curvature", "power"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_LE(std::abs(got[i] - want[i]), 1e-6 * std::abs(want[i]))
+        << "start " << what[i] << " " << got[i] << ", traced " << want[i];
+}
+
+// The branch that splits off at the end of segment `at` and begins with segment `first`
+// runs in the field saved there: the propagation line of `first` uses a field whose last
+// copy before it was saved right after the propagation line of `at` (when `at` has one).
+inline void expect_branch_field(const std::vector<std::string>& lines, int at, int first, bool at_propagated) {
+  SCOPED_TRACE("branch rs" + std::to_string(first) + " split off at rs" + std::to_string(at));
+  const std::regex propagate("! propagate rs([0-9]+):");
+  const std::regex field("call vq_propagate\\(psi\\(([0-9]+)\\)");
+  const std::string mark = "! propagate rs" + std::to_string(first) + ":";
+  std::size_t f = 0;
+  while (f < lines.size() && lines[f].find(mark) == std::string::npos) ++f;
+  ASSERT_LT(f, lines.size()) << "no propagation line of the branch";
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines[f], m, field)) << lines[f];
+  const std::string copy = "psi(" + std::string(m[1]) + ")=";
+  std::size_t save = f;
+  while (save > 0 && !starts(code_of(lines[save - 1]), copy)) --save;
+  ASSERT_GT(save, 0u) << lines[f] << ": the branch runs in a field never saved";
+  --save;
+  if (!at_propagated) return;
+  std::size_t p = save;
+  while (p > 0 && !std::regex_search(lines[p - 1], m, propagate)) --p;
+  ASSERT_GT(p, 0u) << lines[save];
+  EXPECT_EQ(std::stoi(m[1]), at) << lines[save] << ": saved at another segment than the split";
 }
 
 }  // namespace vq_checker

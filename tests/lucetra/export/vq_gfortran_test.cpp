@@ -22,10 +22,10 @@ void export_both(const std::string& stem) {
   std::vector<std::array<int, 2>> marks;
   for (int p = 1; p <= s.in.ubound(); ++p) marks.push_back(s.in(p).irs);
   if (s.mnca > 0) s.ca(1).mct = 3, s.ca(1).dtu = 0.1;
-  lucetra::lq_vq({.plot = 0, .file = stem + "_p0"});
+  export_vq({.plot = 0, .file = stem + "_p0"});
   for (int p = 1; p <= s.in.ubound(); ++p) s.in(p).irs = marks[static_cast<std::size_t>(p - 1)];
-  lucetra::lq_vq({.file = stem + "_p1"});
-  lucetra::lq_vq({.file = stem + "_again"});  // the interferences consumed
+  export_vq({.file = stem + "_p1"});
+  export_vq({.file = stem + "_again"});  // the interferences consumed
 }
 
 TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {
@@ -46,11 +46,11 @@ TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {
     {
       TracedLayout L;
       Nested N(L);
-      lucetra::lq_vq({.rs1 = 2, .file = "sub_inner"});
+      export_vq({.rs1 = 2, .file = "sub_inner"});
     }
     TracedLayout L;
     TwoMirror T(L);
-    lucetra::lq_vq({.rs1 = 2, .file = "sub_inside"});
+    export_vq({.rs1 = 2, .file = "sub_inside"});
   }, 0, "");
   const std::string dir = child.dir;
   const auto stubs = lucetra::detail::spawn_wait({"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90",

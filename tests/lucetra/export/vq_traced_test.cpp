@@ -29,7 +29,7 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
         "c d, 200., 100., rd=10., ag=-90. # DR",
     });
     lucetra::lq_trace();
-    lucetra::lq_vq({.file = "traced"});
+    export_vq({.file = "traced"});
   });
   const std::string name = child.dir + "/traced.f90";
   expect_valid(name);
@@ -67,7 +67,7 @@ std::vector<std::string> traced_program(const std::string& dir, const std::vecto
     lucetra::input_c(layout);
     lucetra::lq_trace();
     args.file = "traced";
-    lucetra::lq_vq(args);
+    export_vq(args);
   });
   const std::string name = child.dir + "/traced.f90";
   if (file) *file = name;
@@ -168,7 +168,7 @@ TEST(VqTraced, RangeOfABeamNeverTraced) {
     lucetra::lq_init({.plot = 0, .units = "mm"});
     lucetra::input_c(std::vector<std::string>{"b 0., 0., 0.3 # one", "b 0., 50., 0.3 # two", "c d, 100., 0., rd=100. # D"});
     lucetra::lq_trace();
-    lucetra::lq_vq({.ib = 2, .rs1 = 1, .rs2 = 1, .file = "two"});
+    export_vq({.ib = 2, .rs1 = 1, .rs2 = 1, .file = "two"});
     EXPECT_FALSE(fs::exists("two.f90"));
     EXPECT_EQ(lucetra::detail::trace_stores().ib_, 2);
   }, 0, "Initial beam 2 not yet traced!  LQ_VQ skipped.");
