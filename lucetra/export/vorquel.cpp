@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
@@ -52,14 +53,15 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
   out.line(ind + "integer        :: nx=" + vq_int(a.nx.value_or(8)) + "             ! 2**nx grid points in x/y direction");
   out.line(ind + "integer        :: plot=" + vq_int(a.plot.value_or(1)) + "           ! switch plots on/off");
   out.line(ind + "integer        :: check=1          ! switch check of phase step on/off");
-  if (s.mnca > 0) out.line(ind + "integer        :: nrt(" + vq_int(s.mnca) + ")           ! number of round trips in cavities");
-  for (int k = 1; k <= s.mnca; ++k)
-    out.line(ind + "integer        :: irt" + vq_int(k) + "             ! index of round trips");
+  const int ncav = static_cast<int>(x.cavities.size());
+  if (ncav > 0) out.line(ind + "integer        :: nrt(" + vq_int(ncav) + ")           ! number of round trips in cavities");
+  for (int j = 1; j <= ncav; ++j)
+    out.line(ind + "integer        :: irt" + vq_int(j) + "             ! index of round trips");
   // The grid size sets the lasting default format of every later real.
   const std::string sg_text(qvutil::trim_right(qvutil::r2c(sg, std::nullopt, "S*6")));
   out.line(vq_commented(ind + "real           :: sg=" + sg_text, "! size of the grid", vq_call_column));
   out.line(vq_commented(ind + "real           :: lambda=" + vq_real(s.lambda_), "! wavelength", vq_call_column));
-  if (s.mnca > 0) out.line(x.plot_line("real, allocatable   :: pwc(:,:,:)  ! power in cavities"));
+  if (ncav > 0) out.line(x.plot_line("real, allocatable   :: pwc(:,:,:)  ! power in cavities"));
   out.line(ind + "type(surface)  :: surf             ! any surface");
   out.line(ind + "type(field)    :: psi(" + vq_int(x.nfield) + ")           ! regular EM fields");
   if (x.naux > 0) {
@@ -67,13 +69,14 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
     out.line("");
   }
 
-  for (int k = 1; k <= s.mnca; ++k) {
+  for (int j = 1; j <= ncav; ++j) {
+    const int k = x.cavities[static_cast<std::size_t>(j - 1)];
     const double fin = s.ca.holds(k) ? s.ca(k).fin : 0.0;
-    out.line(vq_commented(ind + "nrt(" + vq_int(k) + ")=" + vq_int(vq_round_trips(fin)),
+    out.line(vq_commented(ind + "nrt(" + vq_int(j) + ")=" + vq_int(vq_round_trips(fin)),
                           "! number of round trips in cavity " + vq_int(k), vq_call_column));
   }
-  if (s.mnca > 0)
-    out.line(vq_commented(x.plot_line("allocate(pwc(2,maxval(nrt)," + vq_int(s.mnca) + "))"),
+  if (ncav > 0)
+    out.line(vq_commented(x.plot_line("allocate(pwc(2,maxval(nrt)," + vq_int(ncav) + "))"),
                           "! build-up of power in cavities", vq_call_column));
   out.line("");
   out.line(ind + "call vq_init(nx,sg,lambda,fftw,nx,sg,unit,plot,check=check,  &");
@@ -86,18 +89,19 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
     out.line(ind + "  call vq_setup(psi_x(i))");
     out.line(ind + "end do");
   }
+  // The start field is the beam as it enters segment rs1, which the beam path then
+  // propagates: its radius and curvature at the start, and its power there.
   const ray_segment& r = s.rs(x.rs1);
   const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
   const double n = s.om.holds(med) ? s.om(med).n : 1.0;
   const std::string g = fixed_text(a.gmode.value_or("h00"), 3);
-  out.line(ind + "call vq_gmode(psi(1)," + vq_real(r.w2[0]) + "," + vq_real(r.c2[0]) + "," + g[1] + "," + g[2] + ",0.,0.," +
-           vq_real(std::norm(r.a)) + "," + vq_real(n) + ",type='" + g[0] + "')");
+  out.line(ind + "call vq_gmode(psi(1)," + vq_real(r.w1[0]) + "," + vq_real(r.c1[0]) + "," + g[1] + "," + g[2] + ",0.,0.," +
+           vq_real(vq_start_power(x.rs1)) + "," + vq_real(n) + ",type='" + g[0] + "')");
 }
 
 // Sections 5 and 6: the plots and the end, at the indentation the beam path ends with.
 void write_tail(detail::VqExport& x) {
   using namespace detail;
-  const auto& s = store_state();
   VqFile& out = *x.out;
   const std::string ind = x.ind();
   out.line("");
@@ -106,13 +110,13 @@ void write_tail(detail::VqExport& x) {
   out.line(x.plot_line("  call vq_plot3d(psi(i),4,'Irradiance of field psi('//trim(i2c(i))//'), &"));
   out.line(x.plot_line(std::string(17, ' ') + "& P\\,=\\,'//trim(r2c(vq_power(psi(i)),'s.2')))"));
   out.line(x.plot_line("end do"));
-  if (s.mnca > 0) {
+  if (!x.cavities.empty()) {
     out.line("!  Plot all build-up of power in cavities:");
     out.line(x.plot_line("call ps_init"));
     out.line(x.plot_line("call ps_frame(1,0.,0.,real(maxval(nrt)),1.2*maxval(pwc(2,:,:)))"));
     out.line(x.plot_line("call ps_axis(1,ax='Xx',title='Number of round trips',glp=0)"));
     out.line(x.plot_line("call ps_axis(1,ax='Yy',title='Power in cavities  [W]',glp=0)"));
-    out.raw(x.plot_line("do i=1," + vq_int32(s.mnca)));
+    out.raw(x.plot_line("do i=1," + vq_int32(static_cast<int>(x.cavities.size()))));
     out.line(x.plot_line("  call ps_plot(1,nrt(i),pwc(1,:,i),pwc(2,:,i),ci=i)"));
     out.line(x.plot_line("end do"));
   }
@@ -141,6 +145,29 @@ void write_tail(detail::VqExport& x) {
   out.line(ind + "end subroutine SU_SURF");
   out.line(separator);
   out.line(ind + "end");
+}
+
+// The cavities whose loops the beam path opens, in increasing number: the walk is run
+// once into no file, and the marks it leaves on the interferences are taken back.
+std::vector<int> entered_cavities(const detail::VqExport& x, int first_split) {
+  auto& s = detail::store_state();
+  auto& t = detail::trace_stores();
+  if (s.mnca < 1) return {};
+  const int lo = s.in.exists() ? s.in.lbound() : 1, hi = s.in.exists() ? s.in.ubound() : 0;
+  std::vector<int> seconds;
+  for (int p = lo; p <= hi; ++p) seconds.push_back(s.in(p).irs[1]);
+  const int isb = t.isb;
+  detail::VqFile none;  // never opened: every line is dropped
+  detail::VqExport dry = x;
+  dry.out = &none;
+  t.isb = first_split;
+  detail::write_beam_path(dry);
+  t.isb = isb;
+  for (int p = lo; p <= hi; ++p) s.in(p).irs[1] = seconds[static_cast<std::size_t>(p - lo)];
+  std::vector<int> c = dry.entered;
+  std::sort(c.begin(), c.end());
+  c.erase(std::unique(c.begin(), c.end()), c.end());
+  return c;
 }
 
 // Compiles and runs the program; its status is not looked at.
@@ -172,7 +199,9 @@ void lq_vq(const VqArgs& a) {
   const input_beam& beam = s.bm(ib);
   int rs1 = a.rs1.value_or(beam.seg[0]);
   int rs2 = a.rs2.value_or(beam.seg[1]);
-  if (rs1 < 0 || rs2 < 0) {
+  // A beam never traced has no segments of its own, whatever range is asked for: the
+  // segments there belong to another beam.
+  if (beam.seg[0] < 0 || beam.seg[1] < 0 || rs1 < 0 || rs2 < 0) {
     lq_msg(2, "Initial beam " + detail::num(ib) + " not yet traced!" + skipped);
     return;
   }
@@ -260,6 +289,7 @@ void lq_vq(const VqArgs& a) {
     sg = 10.0 * w;
   }
 
+  x.cavities = entered_cavities(x, first);
   write_head(x, stem, a, sg);
   t.isb = first;
   detail::write_beam_path(x);

@@ -20,6 +20,12 @@ std::string VqExport::plot_line(std::string_view text) const {
   return prefix + vq_indent(indent - 2) + std::string(text);
 }
 
+int VqExport::cavity_number(int c) const {
+  for (std::size_t j = 0; j < cavities.size(); ++j)
+    if (cavities[j] == c) return static_cast<int>(j) + 1;
+  return 0;
+}
+
 VqField VqExport::psi(int j) const {
   VqField f{false, j, ""};
   if (j < 1) f.why = "no regular field stands there";
@@ -39,6 +45,26 @@ std::string sflab(int s) {
 }
 
 std::string label(int s) { return vq_label_text(sflab(s)); }
+
+double vq_length(int k) {
+  const auto& s = store_state();
+  if (!s.rs.holds(k) || !s.rs.holds(s.rs(k).ip)) return 0.0;
+  const ray_segment& r = s.rs(k);
+  const ray_segment& p = s.rs(r.ip);
+  const double v = s.sf.holds(r.s2) ? s.sf(r.s2).vp : 0.0;
+  return segment_length(r.x2 - p.x2, r.y2 - p.y2, v);
+}
+
+double vq_start_power(int k) {
+  const auto& s = store_state();
+  if (!s.rs.holds(k)) return 0.0;
+  const ray_segment& r = s.rs(k);
+  const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
+  const double alpha = med >= 0 && s.om.holds(med) ? s.om(med).abs : 0.0;
+  const double p = std::norm(r.a);
+  // The power falls by exp(-alpha d) along the segment.
+  return alpha > 0 ? p * std::exp(alpha * vq_length(k)) : p;
+}
 
 namespace {
 
@@ -121,25 +147,25 @@ void Walk::run() {
     const ray_segment* sk = seg(k);
     if (!sk) continue;
     int es = sk->s2;
-    // 1. A segment that leaves the layout gets no line.
-    if (es >= -4 && es <= -1) continue;
-    // 2. Propagation.
+    // A segment that leaves the layout gets no line of its own; its field ends there, and
+    // the next segment may still take up a branch.
+    const bool leaves = es >= -4 && es <= -1;
+    // Propagation.
     stand(jf_, k);
     int kseg = k;
     const int kp = sk->ip;
-    if (const ray_segment* p = seg(kp)) {
-      const double v = s_.sf.holds(es) ? s_.sf(es).vp : 0.0;
-      const double d = segment_length(sk->x2 - p->x2, sk->y2 - p->y2, v);
+    if (const ray_segment* p = seg(kp); p && !leaves) {
+      const double d = vq_length(k);
       if (d > 1e-5 / s_.unit_) {
         const VqField f = x_.psi(jf_);
         row(x_, k, x_.ind() + "call vq_propagate(" + f.text() + "," + vq_real(d) + ")",
             "! propagate rs" + vq_int(k) + ": " + label(p->s2) + " -> " + label(es), vq_call_column, {&f});
       }
     }
-    // 3. An interference closed by this segment.
-    if (!interference(k, es)) continue;
-    // 4. A split saved.
-    if (t_.isb >= 1 && t_.isb <= x_.lsr && s_.sb.holds(t_.isb) && s_.sb(t_.isb).irs == k) {
+    // An interference closed by this segment.
+    if (!leaves && !interference(k, es)) continue;
+    // A split saved.
+    if (!leaves && t_.isb >= 1 && t_.isb <= x_.lsr && s_.sb.holds(t_.isb) && s_.sb(t_.isb).irs == k) {
       const split_beam& b = s_.sb(t_.isb++);
       if (b.irn > 0) {
         ++x_.nf;
@@ -149,13 +175,15 @@ void Walk::run() {
             {&to, &from});
       }
     }
-    // 5. The last segment gets no surface lines.
+    // The last segment gets no surface lines.
     if (k == x_.rs2) break;
-    // 6. Change of branch.
+    // Change of branch.
     const int kn = k + 1;
     const ray_segment* sn = seg(kn);
     if (!sn) break;
     const int kb = sn->ip;
+    // Nothing goes on from the frame itself.
+    if (leaves && kb == k) continue;
     if (kb != k) {
       x_.out->line("!");
       x_.out->line("!  Continue at " + label(end_surface(kb)) + ":");
@@ -167,7 +195,7 @@ void Walk::run() {
       for (int j = 1; j <= s_.nsb && s_.sb.holds(j) && !split; ++j) split = s_.sb(j).irs == kb;
       if (!split) continue;
     }
-    // 7. Cavity start.
+    // Cavity start.
     int c = -1;
     for (int j = 0; j <= s_.mnca && s_.ca.holds(j); ++j) {
       if (s_.ca(j).irs == kseg) {
@@ -183,6 +211,7 @@ void Walk::run() {
         top() = {c, ix1, 0};
         take(ix1, kseg);
         opened = true;
+        x_.entered.push_back(c);
         const VqField to = x_.psi_x(ix1), from = x_.psi(jf_);
         row(x_, kseg, x_.ind() + to.text() + "=" + from.text(),
             "! save field impinging on cav. " + vq_int(c) + " entrance surface", vq_save_column, {&to, &from});
@@ -190,9 +219,9 @@ void Walk::run() {
         left_out(x_, kseg, "no room for cavity " + vq_int(c) + " inside the open ones");
       }
     }
-    // 8. Surface lines.
+    // Surface lines.
     rt_surf(x_, x_.psi(jf_), kseg, es, sn->act.al);
-    // 9. Cavity loop.
+    // Cavity loop.
     if (opened) cavity_loop(kseg, kn);
   }
 }
@@ -283,11 +312,14 @@ void Walk::cavity_loop(int kseg, int kn) {
   top().ix2 = ix2;
   const VqField to = x_.psi_x(ix2), cur = x_.psi(jf_);
   const std::string n = vq_int(c);
+  // The counter, the loop variable and the column of the build-up go by the program's own
+  // number of the cavity, the comments by the layout's.
+  const std::string j = vq_int(x_.cavity_number(c));
   row(x_, kseg, x_.ind() + to.text() + "=" + cur.text(), "! save field entering cavity " + n, vq_save_column, {&to, &cur});
   const int cp = seg(kn) ? seg(kn)->cp : 0;
   row(x_, kseg, x_.ind() + "call vq_setup(" + cur.text() + "," + vq_real(medium_index(cp)) + ")",
       "! initialize field circulating in cav. " + n, vq_call_column, {&cur});
-  x_.out->line(vq_commented(x_.ind() + "do irt" + n + "=1,nrt(" + n + ")", "! loop over cavity " + n, vq_call_column));
+  x_.out->line(vq_commented(x_.ind() + "do irt" + j + "=1,nrt(" + j + ")", "! loop over cavity " + n, vq_call_column));
   x_.indent += 2;
   // The pending interference registered at the entrance, not yet written.
   int ipc = -1;
@@ -307,7 +339,7 @@ void Walk::cavity_loop(int kseg, int kn) {
       "! interference...", vq_call_column, {&to, &cur});
   if (ipc >= 0) x_.out->line(vq_note("! ...of rs" + vq_int(s_.in(ipc).irs[1]) + "r with rs" + vq_int(kseg) + "t"));
   row(x_, kseg,
-      x_.plot_line("pwc(:,irt" + n + "," + n + ")=(/real(irt" + n + "),vq_power(" + cur.text() + ")/)"),
+      x_.plot_line("pwc(:,irt" + j + "," + j + ")=(/real(irt" + j + "),vq_power(" + cur.text() + ")/)"),
       "! build up of power", vq_call_column, {&cur});
 }
 

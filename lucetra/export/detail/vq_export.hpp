@@ -45,13 +45,25 @@ struct VqExport {
   std::vector<VqOpenCavity> lnc;       // open cavities, [0] none; capacity fixed by the pre-scan
   int inc = 0;                         // open cavities
   int open_at_end = 0;                 // cavities the beam path left open
+  std::vector<int> cavities;           // the cavities the program declares, in its own numbering from 1
+  std::vector<int> entered;            // the cavities whose loops the beam path opened, in that order
 
   std::string ind() const;
   // A plot line: the prefix in place of the first two blanks of the indentation.
   std::string plot_line(std::string_view text) const;
   VqField psi(int j) const;
   VqField psi_x(int p) const;
+  // The program's number of cavity c, which names its round-trip counter and loop variable
+  // and its column of the power build-up; 0 when the program does not declare it.
+  int cavity_number(int c) const;
 };
+
+// The length of segment k from the end of its parent, with the "v" distance of its end
+// surface; 0 when it has no parent.
+double vq_length(int k);
+// The power with which segment k starts: the stored one is its end value, after the
+// absorption along the segment, which is taken back here.
+double vq_start_power(int k);
 
 // The beam path of segments rs1 to rs2; loops still open after the last one are closed.
 void write_beam_path(VqExport& x);

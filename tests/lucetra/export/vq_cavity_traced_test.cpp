@@ -33,7 +33,7 @@ std::string export_layout(const Case& c, std::string& file) {
     lucetra::lq_init({.plot = 0, .units = "mm"});
     lucetra::input_c(c.layout);
     lucetra::lq_trace();
-    lucetra::lq_vq({.file = "traced"});
+    export_vq({.file = "traced"});
   });
   file = child.dir + "/traced.f90";
   return test_support::read_file(file);

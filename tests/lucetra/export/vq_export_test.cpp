@@ -42,7 +42,7 @@ TEST(VqEntry, RefusedExportsWriteNothing) {
       TracedLayout L;
       L.surface({.x = 100});
       L.beam(0, 0, 0, "b");
-      lucetra::lq_vq({.file = "a"});  // before a trace: the beam's only segment is 0
+      export_vq({.file = "a"});  // before a trace: the beam's only segment is 0
     }
     TracedLayout L;
     Straight S(L);
@@ -50,14 +50,14 @@ TEST(VqEntry, RefusedExportsWriteNothing) {
     auto& t = lucetra::detail::trace_stores();
     s.bm = lucetra::alloc_bm(s.bm);  // beam 2, never traced
     ++s.nb;
-    lucetra::lq_vq({.ib = 0, .file = "b"});
+    export_vq({.ib = 0, .file = "b"});
     EXPECT_EQ(t.ib_, 0);
-    lucetra::lq_vq({.ib = 3, .file = "c"});
+    export_vq({.ib = 3, .file = "c"});
     EXPECT_EQ(t.ib_, 0);
-    lucetra::lq_vq({.ib = 2, .file = "d"});
+    export_vq({.ib = 2, .file = "d"});
     EXPECT_EQ(t.ib_, 2);  // a defined beam stays the current one
-    lucetra::lq_vq({.rs1 = 4, .file = "e"});
-    lucetra::lq_vq({.file = "missing/folder/f"});
+    export_vq({.rs1 = 4, .file = "e"});
+    export_vq({.file = "missing/folder/f"});
     EXPECT_EQ(f90_files(), 0);
     EXPECT_FALSE(fs::exists("missing"));
   }, 0,
@@ -72,16 +72,17 @@ TEST(VqEntry, SegmentRanges) {
     no_vqcr();
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq({.file = "plain"});
-    lucetra::lq_vq({.rs1 = 0, .file = "zero"});
-    lucetra::lq_vq({.rs2 = 1000, .file = "long"});
+    export_vq({.file = "plain"});
+    export_vq({.rs1 = 0, .file = "zero"});
+    export_vq({.rs2 = 1000, .file = "long"});
     EXPECT_EQ(body("zero.f90"), body("plain.f90"));
     EXPECT_EQ(body("long.f90"), body("plain.f90"));
     EXPECT_EQ(file_lines("long.f90").size(), file_lines("plain.f90").size());
     EXPECT_EQ(lucetra::detail::trace_stores().ib_, 1);
-    // rs1 > rs2: an empty body, the grid size from segment rs1 (beam radius 2 there).
-    TracedLayout::store().rs(3).w2 = {2.0, 0.5};
-    lucetra::lq_vq({.rs1 = 3, .rs2 = 2, .file = "empty"});
+    // rs1 > rs2: an empty body; the grid size and the start field from segment rs1, whose
+    // beam radius is 2 at its start.
+    TracedLayout::store().rs(3).w1 = {2.0, 0.5};
+    export_vq({.rs1 = 3, .rs2 = 2, .file = "empty"});
     EXPECT_TRUE(body("empty.f90").empty());
     const auto lines = file_lines("empty.f90");
     EXPECT_TRUE(has_line(lines, "    real           :: sg=2.E1          ! size of the grid"));
@@ -97,7 +98,7 @@ TEST(VqEntry, FileAndProgramNames) {
     qvutil::set_command_line(1, argv);
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq();
+    export_vq();
     ASSERT_TRUE(fs::exists("tov6_zuzire_1_vq.f90"));
     EXPECT_TRUE(has_line(file_lines("tov6_zuzire_1_vq.f90"), "    Program TOV6_ZUZIRE_1_VQ"));
     struct Case { std::string file, name, program; };
@@ -111,18 +112,18 @@ TEST(VqEntry, FileAndProgramNames) {
         {"9lives", "9lives.f90", "P9LIVES"},
     };
     for (const auto& c : cases) {
-      lucetra::lq_vq({.file = c.file});
+      export_vq({.file = c.file});
       ASSERT_TRUE(fs::exists(c.name)) << c.name;
       EXPECT_TRUE(has_line(file_lines(c.name), "    Program " + c.program)) << c.name;
     }
     // The default name loses its suffix to the cut at 32 characters.
     const char* long_argv[] = {"./abcdefghijklmnopqrstuvwxyz0123"};
     qvutil::set_command_line(1, long_argv);
-    lucetra::lq_vq();
+    export_vq();
     EXPECT_TRUE(fs::exists("abcdefghijklmnopqrstuvwxyz0123_1.f90"));
     const char* short_argv[] = {"bin/abcdefghijklmnopqrstuvwxyz012345"};
     qvutil::set_command_line(1, short_argv);
-    lucetra::lq_vq();
+    export_vq();
     EXPECT_TRUE(fs::exists("abcdefghijklmnopqrstuvwxyz012345.f90"));
   }, 0, "");
 }
@@ -132,7 +133,7 @@ TEST(VqFrame, WithoutCavityAndInterference) {
     no_vqcr();
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq({.file = "p"});
+    export_vq({.file = "p"});
     const auto lines = file_lines("p.f90");
     const std::vector<std::string> head(lines.begin(), lines.begin() + 27);
     const std::vector<std::string> want{
@@ -217,7 +218,7 @@ TEST(VqFrame, InterferenceOnly) {
     no_vqcr();
     TracedLayout L;
     Interference I(L);
-    lucetra::lq_vq({.nx = 9, .file = "i"});
+    export_vq({.nx = 9, .file = "i"});
     const auto lines = file_lines("i.f90");
     const std::size_t at = index_of(lines, "    type(field)    :: psi_x(2)         ! auxiliary EM fields");
     ASSERT_LT(at + 3, lines.size());
@@ -238,7 +239,7 @@ TEST(VqFrame, Cavities) {
     TracedLayout L;
     TwoMirror T(L, 10.2);
     TracedLayout::store().rs(2).w1 = {0.5, 1.5};  // the largest beam radius exported
-    lucetra::lq_vq({.file = "c"});
+    export_vq({.file = "c"});
     auto lines = file_lines("c.f90");
     for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
                           "    integer        :: irt1             ! index of round trips",
@@ -256,13 +257,13 @@ TEST(VqFrame, Cavities) {
       EXPECT_TRUE(has_line(lines, l)) << l;
     expect_valid("c.f90");
     TracedLayout::store().ca(1).fin = 10.0;
-    lucetra::lq_vq({.sg = 3, .file = "c10"});
+    export_vq({.sg = 3, .file = "c10"});
     lines = file_lines("c10.f90");
     EXPECT_TRUE(has_line(lines, "    nrt(1)=20                          ! number of round trips in cavity 1"));
     EXPECT_TRUE(has_line(lines, "    real           :: sg=3.E0          ! size of the grid"));
     // An unclosed cavity keeps the largest real as its finesse.
     TracedLayout::store().ca(1).fin = lucetra::huge;
-    lucetra::lq_vq({.file = "open"});
+    export_vq({.file = "open"});
     EXPECT_TRUE(has_line(file_lines("open.f90"), "    nrt(1)=2147483647                  ! number of round trips in cavity 1"));
   }, 0, "");
 }
@@ -270,19 +271,91 @@ TEST(VqFrame, Cavities) {
 TEST(VqFrame, TenCavities) {
   run_layout_child("vq_frame_ten", [] {
     no_vqcr();
+    // Ten cavities nested along a straight beam: cavity k starts at segment k.
+    TracedLayout L;
+    std::vector<int> sf;
+    for (int k = 1; k <= 11; ++k) {
+      std::string label(1, 'S');
+      label += std::to_string(k);
+      sf.push_back(L.surface({.x = 10.0 * k, .ac = "t", .label = label, .T = 1}));
+    }
+    L.beam(0, 0, 0, "in");
+    for (int k = 1; k <= 11; ++k) L.hit({.sf = sf[static_cast<std::size_t>(k - 1)], .act = 't'});
+    for (int k = 1; k <= 10; ++k) L.cavity(k);
+    TracedLayout::store().ca(10).inc = 10;
+    export_vq({.file = "ten"});
+    const auto lines = file_lines("ten.f90");
+    EXPECT_TRUE(has_line(lines, "    integer        :: nrt(10)           ! number of round trips in cavities"));
+    EXPECT_TRUE(has_line(lines, "    integer        :: irt10             ! index of round trips"));
+    EXPECT_TRUE(has_line(lines, "    nrt(10)=0                          ! number of round trips in cavity 10"));
+    EXPECT_TRUE(has_line(lines, "                      do irt10=1,nrt(10)       ! loop over cavity 10"));
+    EXPECT_TRUE(has_line(lines, "    allocate(pwc(2,maxval(nrt),10))    ! build-up of power in cavities"));
+    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 10);
+    expect_valid("ten.f90");
+  }, 0, "");
+}
+
+// Only the cavities whose loops the program writes are declared, numbered from 1 in the
+// program; the comments keep the layout's numbers.
+TEST(VqFrame, CavitiesTheBeamDoesNotReach) {
+  run_layout_child("vq_frame_unreached", [] {
+    no_vqcr();
     TracedLayout L;
     Straight S(L);
     for (int k = 0; k < 10; ++k) L.cavity(1);
     auto& s = TracedLayout::store();
     for (int k = 1; k <= 9; ++k) s.ca(k).irs = 100 + k;  // only cavity 10 starts on the beam
-    lucetra::lq_vq({.file = "ten"});
-    const auto lines = file_lines("ten.f90");
-    EXPECT_TRUE(has_line(lines, "    integer        :: nrt(10)           ! number of round trips in cavities"));
-    EXPECT_TRUE(has_line(lines, "    integer        :: irt10             ! index of round trips"));
-    EXPECT_TRUE(has_line(lines, "    nrt(10)=0                          ! number of round trips in cavity 10"));
-    EXPECT_TRUE(has_line(lines, "    do irt10=1,nrt(10)                 ! loop over cavity 10"));
-    EXPECT_TRUE(has_line(lines, "    allocate(pwc(2,maxval(nrt),10))    ! build-up of power in cavities"));
-    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 10);
+    s.ca(10).fin = 3.2;
+    export_vq({.file = "ten"});
+    auto lines = file_lines("ten.f90");
+    for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                          "    integer        :: irt1             ! index of round trips",
+                          "    nrt(1)=7                           ! number of round trips in cavity 10",
+                          "    allocate(pwc(2,maxval(nrt),1))     ! build-up of power in cavities",
+                          "    psi_x(1)=psi(1)            ! save field impinging on cav. 10 entrance surface",
+                          "    do irt1=1,nrt(1)                   ! loop over cavity 10",
+                          "      pwc(:,irt1,1)=(/real(irt1),vq_power(psi(1))/)    ! build up of power",
+                          "    end do                             ! end loop over cavity 10",
+                          "    do i=1,1                               "})
+      EXPECT_TRUE(has_line(lines, l)) << l;
+    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 1);
+    expect_valid("ten.f90");
+    // No cavity reached: no round trips, no build-up and no plot of it.
+    s.ca(10).irs = 110;
+    export_vq({.file = "none"});
+    lines = file_lines("none.f90");
+    for (const auto& l : lines) {
+      EXPECT_EQ(l.find("nrt"), std::string::npos) << l;
+      EXPECT_EQ(l.find("irt"), std::string::npos) << l;
+      EXPECT_EQ(l.find("pwc"), std::string::npos) << l;
+      EXPECT_EQ(l.find("build-up of power"), std::string::npos) << l;
+    }
+    expect_valid("none.f90");
+  }, 0, "");
+  // A range that begins at the inner one of two nested cavities declares that one alone,
+  // as the program's cavity 1; a range that begins inside a cavity, past its entrance,
+  // writes no loop and declares no cavity.
+  run_layout_child("vq_frame_sub_range", [] {
+    no_vqcr();
+    {
+      TracedLayout L;
+      Nested N(L);
+      export_vq({.rs1 = 2, .file = "inner"});
+    }
+    const auto lines = file_lines("inner.f90");
+    for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                          "    nrt(1)=0                           ! number of round trips in cavity 2",
+                          "    do irt1=1,nrt(1)                   ! loop over cavity 2",
+                          "    end do                             ! end loop over cavity 2"})
+      EXPECT_TRUE(has_line(lines, l)) << l;
+    EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 1);
+    EXPECT_EQ(count_starting(lines, "    psi_x(1)=psi(1)            ! save field impinging on cav. 1"), 0);
+    expect_valid("inner.f90");
+    TracedLayout L;
+    TwoMirror T(L);
+    export_vq({.rs1 = 2, .file = "past"});
+    for (const auto& l : file_lines("past.f90")) EXPECT_EQ(l.find("nrt"), std::string::npos) << l;
+    expect_valid("past.f90");
   }, 0, "");
 }
 
@@ -291,7 +364,7 @@ TEST(VqPath, TwoMirrorCavity) {
     no_vqcr();
     TracedLayout L;
     TwoMirror T(L);
-    lucetra::lq_vq({.file = "cav"});
+    export_vq({.file = "cav"});
     const std::vector<std::string> want{
         "    call vq_propagate(psi(1),1.E2)     ! propagate rs1: sf0 -> # IM",
         "    psi_x(1)=psi(1)            ! save field impinging on cav. 1 entrance surface",
@@ -333,9 +406,9 @@ TEST(VqPath, TwoMirrorCavity) {
     EXPECT_EQ(s.rs(2).ip, 1);      // the segment after the cavity's start is its child
     // A second export finds the cavity's interference consumed, and an export that ends
     // inside the cavity does not reach its exit: their loops are closed at the end.
-    lucetra::lq_vq({.file = "again"});
+    export_vq({.file = "again"});
     EXPECT_EQ(s.inc, 1);
-    lucetra::lq_vq({.rs2 = 2, .file = "inside"});
+    export_vq({.rs2 = 2, .file = "inside"});
     for (const char* name : {"again.f90", "inside.f90"}) {
       const auto b = body(name);
       ASSERT_GE(b.size(), 2u);
@@ -353,19 +426,19 @@ TEST(VqPath, CavityModes) {
     TwoMirror T(L);
     auto& s = TracedLayout::store();
     s.ca(1).mct = 3;
-    lucetra::lq_vq({.file = "mode"});
+    export_vq({.file = "mode"});
     auto c = codes(body("mode.f90"));
     EXPECT_TRUE(has_line(c, "      call vq_interfere(psi_x(2),psi(1),psi(1),'c')"));
     EXPECT_TRUE(has_line(c, "    call vq_interfere(psi_x(1),psi(1),psi(1),'d')"));
     s.in(1).irs[1] = 3;
     s.ca(1).dtu = 0.25;
-    lucetra::lq_vq({.file = "tuned"});
+    export_vq({.file = "tuned"});
     c = codes(body("tuned.f90"));
     EXPECT_TRUE(has_line(c, "      call vq_interfere(psi_x(2),psi(1),psi(1),'c',phoff=1.570796E0)"));
     EXPECT_TRUE(has_line(c, "    call vq_interfere(psi_x(1),psi(1),psi(1),'d',phoff=1.570796E0)"));
     s.in(1).irs[1] = 3;
     s.ca(1).mct = 1;
-    lucetra::lq_vq({.file = "one"});
+    export_vq({.file = "one"});
     c = codes(body("one.f90"));
     EXPECT_TRUE(has_line(c, "    call vq_interfere(psi_x(1),psi(1),psi(1))"));
   }, 0, "");
@@ -376,7 +449,7 @@ TEST(VqPath, StraightBeam) {
     no_vqcr();
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq({.file = "s"});
+    export_vq({.file = "s"});
     const std::vector<std::string> want{
         "    call vq_propagate(psi(1),1.E2)",
         "    call su_surf('tf',0.E0,1.E-2,9.9E-1,1.E0,  &",
@@ -403,11 +476,13 @@ TEST(VqPath, StraightBeam) {
     L.hit({.sf = c, .act = 't'});  // 9 micrometres
     L.hit({.sf = -2, .act = 't', .x = 5000.0, .y = 0.0});  // leaves the layout
     L.hit({.sf = c, .act = 't', .parent = 3, .x = 100.014, .y = 0.0});
-    lucetra::lq_vq({.file = "short"});
+    export_vq({.file = "short"});
     const auto c2 = codes(body("short.f90"));
     EXPECT_EQ(count_starting(c2, "    call vq_propagate("), 1) << "only the first segment is long enough";
     EXPECT_EQ(count_starting(c2, "    call su_surf("), 3);
-    EXPECT_EQ(c2.back(), "    call vq_transmit(psi(1),surf,'f',0.E0)");
+    // Segment 5 goes on from segment 3, not from the one that left the layout: a change of
+    // branch, which ends there, since no split record lies at segment 3.
+    EXPECT_EQ(c2.back(), "!  Continue at # C:");
     for (const auto& l : body("short.f90")) EXPECT_EQ(l.find("rs4"), std::string::npos) << l;
     expect_valid("short.f90");
   }, 0, "");
@@ -418,7 +493,7 @@ TEST(VqPath, Split) {
     no_vqcr();
     TracedLayout L;
     Split S(L);
-    lucetra::lq_vq({.file = "split"});
+    export_vq({.file = "split"});
     const std::vector<std::string> want{
         "    call vq_propagate(psi(1),1.E2)     ! propagate rs1: sf0 -> # BS",
         "    psi(2)=psi(1)              ! save field split off at # BS",
@@ -442,7 +517,7 @@ TEST(VqPath, Split) {
     expect_valid("split.f90");
     // A change of branch whose parent is no split segment: only the two lines, then on.
     TracedLayout::store().sb(1).irs = 99;
-    lucetra::lq_vq({.file = "nosplit"});
+    export_vq({.file = "nosplit"});
     const auto c = body("nosplit.f90");
     const std::size_t at = index_of(c, "!  Continue at # BS:");
     ASSERT_LT(at + 1, c.size());
@@ -457,7 +532,7 @@ TEST(VqPath, OrdinaryInterference) {
     TracedLayout L;
     Interference I(L);
     L.split(5, 6);  // a split record continuing the second beam: no branch of its own
-    lucetra::lq_vq({.file = "inter"});
+    export_vq({.file = "inter"});
     const auto b = body("inter.f90");
     const std::size_t at = index_of(b, "    call vq_propagate(psi(2),1.E2)     ! propagate rs5: # M2 -> # BS2");
     const std::vector<std::string> want{
@@ -492,7 +567,7 @@ TEST(VqPath, OrdinaryInterference) {
     EXPECT_TRUE(has_line(file_lines("inter.f90"), "    type(field)    :: psi(2)           ! regular EM fields"));
     expect_valid("inter.f90");
     // A second export finds the interference consumed.
-    lucetra::lq_vq({.file = "again"});
+    export_vq({.file = "again"});
     for (const auto& l : file_lines("again.f90")) {
       EXPECT_EQ(l.find("interfer"), std::string::npos) << l;
       EXPECT_EQ(l.find("psi_x("), std::string::npos) << l;
@@ -504,7 +579,7 @@ TEST(VqPath, OrdinaryInterference) {
     no_vqcr();
     TracedLayout L;
     Interference I(L, false);
-    lucetra::lq_vq({.file = "last"});
+    export_vq({.file = "last"});
     const auto c = codes(body("last.f90"));
     EXPECT_TRUE(has_line(c, "    call vq_interfere(psi(1),psi(2),psi(1))"));
     EXPECT_EQ(count_starting(c, "    call vq_interfere("), 1);
@@ -518,7 +593,7 @@ TEST(VqPath, NestedCavities) {
     no_vqcr();
     TracedLayout L;
     Nested N(L);
-    lucetra::lq_vq({.file = "nested"});
+    export_vq({.file = "nested"});
     const auto c = codes(body("nested.f90"));
     const std::vector<std::string> loops{"    do irt1=1,nrt(1)", "      do irt2=1,nrt(2)", "      end do", "    end do"};
     std::vector<std::string> got;
@@ -541,7 +616,7 @@ TEST(VqPath, TwoCavitiesInARowAndAnInterferenceInsideALoop) {
     no_vqcr();
     TracedLayout L;
     TwoInARow R(L);
-    lucetra::lq_vq({.file = "row"});
+    export_vq({.file = "row"});
     const auto c = codes(body("row.f90"));
     // The second cavity finds both slots of the first free again.
     EXPECT_TRUE(has_line(c, "      call vq_interfere(psi_x(2),psi(1),psi(1))"));
@@ -554,7 +629,7 @@ TEST(VqPath, TwoCavitiesInARowAndAnInterferenceInsideALoop) {
     no_vqcr();
     TracedLayout L;
     InsideLoop I(L);
-    lucetra::lq_vq({.file = "inside"});
+    export_vq({.file = "inside"});
     const auto c = codes(body("inside.f90"));
     EXPECT_TRUE(has_line(c, "      psi_x(3)=psi(1)"));  // the interference takes slots of its own
     EXPECT_TRUE(has_line(c, "      psi_x(4)=psi(2)"));
@@ -573,14 +648,14 @@ TEST(VqPath, FailedLookupsBecomeComments) {
     TwoMirror T(L);
     auto& s = TracedLayout::store();
     s.in(1).irs[0] = 2;  // no pending interference registered at the cavity's start
-    lucetra::lq_vq({.file = "lost"});
+    export_vq({.file = "lost"});
     const auto c = body("lost.f90");
     EXPECT_TRUE(has_line(c, "      ! rs1: line left out, no pending interference at the entrance of cavity 1"));
     expect_valid("lost.f90");
     // After a cavity exit without a change of branch the next field index lies past the array.
     s.in(1).irs = {1, 3};
     s.rs(4).ip = 3;
-    lucetra::lq_vq({.file = "past"});
+    export_vq({.file = "past"});
     const auto p = body("past.f90");
     EXPECT_EQ(p.back(), "    ! rs4: line left out, regular field 2 beyond 1");
     expect_valid("past.f90");
@@ -592,7 +667,7 @@ TEST(VqPlot, PlotSwitchAndRun) {
     fake_vqcr();
     TracedLayout L;
     TwoMirror T(L);
-    lucetra::lq_vq({.plot = 0, .file = "p0"});
+    export_vq({.plot = 0, .file = "p0"});
     EXPECT_FALSE(fs::exists("vqcr.log"));
     const auto lines = file_lines("p0.f90");
     for (const char* l : {"!P  real, allocatable   :: pwc(:,:,:)  ! power in cavities",
@@ -609,11 +684,11 @@ TEST(VqPlot, PlotSwitchAndRun) {
       }
     expect_valid("p0.f90");
     TracedLayout::store().in(1).irs[1] = 3;
-    lucetra::lq_vq({.file = "p1"});
+    export_vq({.file = "p1"});
     EXPECT_FALSE(fs::exists("vqcr.log"));
     EXPECT_TRUE(has_line(file_lines("p1.f90"), "    call ps_init"));
     TracedLayout::store().in(1).irs[1] = 3;
-    lucetra::lq_vq({.plot = 2, .file = "-p2"});
+    export_vq({.plot = 2, .file = "-p2"});
     EXPECT_EQ(read_file("vqcr.log"), "call\n./-p2.f90\nexists\n");
     EXPECT_TRUE(has_line(file_lines("-p2.f90"), "    integer        :: plot=2           ! switch plots on/off"));
   }, 0, "");
@@ -621,14 +696,14 @@ TEST(VqPlot, PlotSwitchAndRun) {
     fake_vqcr(7);
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq({.plot = 2, .file = "st"});
+    export_vq({.plot = 2, .file = "st"});
     EXPECT_EQ(read_file("vqcr.log"), "call\nst.f90\nexists\n");
   }, 0, "^$");
   run_layout_child("vq_novqcr", [] {
     no_vqcr();
     TracedLayout L;
     Straight S(L);
-    lucetra::lq_vq({.plot = 3, .file = "kept"});
+    export_vq({.plot = 3, .file = "kept"});
     EXPECT_TRUE(fs::exists("kept.f90"));
   }, 0, "WARNING from LQ_VQ.*No path to Vorquel executable 'vqcr'!");
 }

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/state.hpp"
+#include "lucetra/export/detail/vq_lines.hpp"
+#include "lucetra/export/vorquel.hpp"
 #include "lucetra/lucetra.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/export/vq_checker.hpp"
@@ -81,6 +87,57 @@ inline std::string comment(const std::string& line) {
 inline std::size_t comment_column(const std::string& line) { return line.find('!') + 1; }
 
 inline void expect_valid(const std::string& name) { vq_checker::expect_valid_program(file_lines(name), name); }
+
+// Checks a program just written for the trace in the stores: the start field carries the
+// traced values at the start of rs1 (the input beam's own when rs1 is the beam's first
+// segment), and every branch split off in range whose first segment ends on a surface
+// runs in the field saved at its split.
+inline void expect_sound(const std::string& name, const lucetra::VqArgs& a) {
+  SCOPED_TRACE(name);
+  const auto& s = TracedLayout::store();
+  const int irn = lucetra::detail::trace_stores().irn;
+  const lucetra::input_beam& b = s.bm(a.ib.value_or(1));
+  const int rs1 = std::max(a.rs1.value_or(b.seg[0]), 1);
+  const int rs2 = std::min({a.rs2.value_or(b.seg[1]), irn, s.rs.ubound()});
+  const auto lines = file_lines(name);
+  auto length = [&s](int k) {
+    const lucetra::ray_segment& r = s.rs(k);
+    if (!s.rs.holds(r.ip)) return 0.0;
+    const double v = s.sf.holds(r.s2) ? s.sf(r.s2).vp : 0.0;
+    return std::hypot(r.x2 - s.rs(r.ip).x2, r.y2 - s.rs(r.ip).y2) + v;
+  };
+  auto propagated = [&](int k) { return length(k) > 1e-5 / s.unit_; };
+  const lucetra::ray_segment& r = s.rs(rs1);
+  double p = std::norm(r.a);
+  if (s.rs.holds(b.seg[0]) && r.ip == b.seg[0] && s.rs(b.seg[0]).ip == b.seg[0]) {
+    p = std::norm(s.rs(b.seg[0]).a);  // the beam as it starts
+  } else {
+    const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
+    if (med >= 0 && s.om.holds(med)) p *= std::exp(s.om(med).abs * length(rs1));
+  }
+  vq_checker::expect_start_field(lines, r.w1[0], r.c1[0], p);
+  for (int i = 1; i <= s.nsb && s.sb.holds(i); ++i) {
+    const lucetra::split_beam& sb = s.sb(i);
+    const int at = sb.irs, first = sb.irn;
+    // A record whose branch does not go on from its split segment names no branch here.
+    if (first <= 0 || at < rs1 || first < rs1 || first > rs2 || !s.rs.holds(first) || s.rs(first).ip != at) continue;
+    const int end = s.rs(first).s2;
+    if ((end >= -4 && end <= 0) || !propagated(first)) continue;
+    vq_checker::expect_branch_field(lines, at, first, propagated(at));
+  }
+}
+
+// lq_vq, and the checks above on the program when it was written.
+inline void export_vq(const lucetra::VqArgs& a = {}) {
+  const std::string name = lucetra::detail::vq_stem(a.file.value_or(""), qvutil::arg(0), a.ib.value_or(1)) + ".f90";
+  std::error_code ec;
+  const bool existed = fs::exists(name, ec);
+  const auto before = existed ? fs::last_write_time(name, ec) : fs::file_time_type::min();
+  lucetra::lq_vq(a);
+  // A refused export leaves no file, or the one before it.
+  if (!fs::exists(name, ec) || (existed && fs::last_write_time(name, ec) == before)) return;
+  expect_sound(name, a);
+}
 
 // Layout pieces. A straight beam: start, two flat surfaces passed, a dump.
 struct Straight {

@@ -22,10 +22,10 @@ void export_both(const std::string& stem) {
   std::vector<std::array<int, 2>> marks;
   for (int p = 1; p <= s.in.ubound(); ++p) marks.push_back(s.in(p).irs);
   if (s.mnca > 0) s.ca(1).mct = 3, s.ca(1).dtu = 0.1;
-  lucetra::lq_vq({.plot = 0, .file = stem + "_p0"});
+  export_vq({.plot = 0, .file = stem + "_p0"});
   for (int p = 1; p <= s.in.ubound(); ++p) s.in(p).irs = marks[static_cast<std::size_t>(p - 1)];
-  lucetra::lq_vq({.file = stem + "_p1"});
-  lucetra::lq_vq({.file = stem + "_again"});  // the interferences consumed
+  export_vq({.file = stem + "_p1"});
+  export_vq({.file = stem + "_again"});  // the interferences consumed
 }
 
 TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {
@@ -42,22 +42,33 @@ TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {
     export_both<TwoInARow>("row");
     export_both<InsideLoop>("inside");
     export_both<Straight>("-dash");
+    // Ranges that begin at an inner cavity and inside a cavity.
+    {
+      TracedLayout L;
+      Nested N(L);
+      export_vq({.rs1 = 2, .file = "sub_inner"});
+    }
+    TracedLayout L;
+    TwoMirror T(L);
+    export_vq({.rs1 = 2, .file = "sub_inside"});
   }, 0, "");
   const std::string dir = child.dir;
   const auto stubs = lucetra::detail::spawn_wait({"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90",
                                                   "-o", dir + "/vq_stubs.o", "-J", dir});
   ASSERT_TRUE(stubs.started);
   ASSERT_EQ(stubs.status, 0) << "the stand-in modules do not compile";
-  for (const auto& stem : stems) {
-    for (const char* kind : {"_p0", "_p1", "_again"}) {
-      const std::string name = dir + "/" + stem + kind + ".f90";
-      ASSERT_TRUE(fs::exists(name)) << name;
-      expect_valid(name);
-      const auto r = lucetra::detail::spawn_wait(
-          {"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, name});
-      EXPECT_TRUE(r.started);
-      EXPECT_EQ(r.status, 0) << name << " does not pass the syntax check";
-    }
+  std::vector<std::string> names;
+  for (const auto& stem : stems)
+    for (const char* kind : {"_p0", "_p1", "_again"}) names.push_back(stem + kind);
+  names.insert(names.end(), {"sub_inner", "sub_inside"});
+  for (const auto& stem : names) {
+    const std::string name = dir + "/" + stem + ".f90";
+    ASSERT_TRUE(fs::exists(name)) << name;
+    expect_valid(name);
+    const auto r =
+        lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, name});
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.status, 0) << name << " does not pass the syntax check";
   }
 }
 

@@ -113,8 +113,8 @@ TEST(VqSurface, TiltOptionOfTheExport) {
     TracedLayout L;
     Straight S(L);
     TracedLayout::store().rs(1).ag = 0.005;
-    lucetra::lq_vq({.file = "t1"});
-    lucetra::lq_vq({.tilt = 0.1, .file = "t2"});  // degrees: 0.0017 rad
+    export_vq({.file = "t1"});
+    export_vq({.tilt = 0.1, .file = "t2"});  // degrees: 0.0017 rad
     const auto a = body("t1.f90"), b = body("t2.f90");
     EXPECT_EQ(a[2].substr(0, 34), "                 1.E0,2.5E1,5.E-3,");
     EXPECT_EQ(b[2].substr(0, 33), "                 1.E0,2.5E1,0.E0,");

@@ -1,11 +1,14 @@
 // The Vorquel program of beams that the reader and the tracer produced, not hand-built stores:
-// a straight chain to a dump and a splitter with both branches. Each program passes the line
-// checker and, where gfortran is installed, a syntax check against stand-in modules.
+// a straight chain to a dump and a splitter with both branches, the start field, a branch
+// after light that leaves the layout, a cavity the beam never reaches, and a range asked for
+// a beam never traced. Each program passes the line checker and, where gfortran is
+// installed, a syntax check against stand-in modules.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/lucetra.hpp"
 #include "tests/lucetra/export/vq_fixtures.hpp"
@@ -26,7 +29,7 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
         "c d, 200., 100., rd=10., ag=-90. # DR",
     });
     lucetra::lq_trace();
-    lucetra::lq_vq({.file = "traced"});
+    export_vq({.file = "traced"});
   });
   const std::string name = child.dir + "/traced.f90";
   expect_valid(name);
@@ -39,6 +42,136 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
   const auto r = lucetra::detail::spawn_wait(
       {"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", child.dir, "-J", child.dir, name});
   EXPECT_EQ(r.status, 0) << text;
+}
+
+bool have_gfortran() { return lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started; }
+
+// The syntax check against the stand-in modules, in the program's folder.
+void expect_compiles(const std::string& file) {
+  const std::string dir = file.substr(0, file.rfind('/'));
+  const auto stubs = lucetra::detail::spawn_wait(
+      {"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90", "-o", dir + "/vq_stubs.o", "-J", dir});
+  ASSERT_EQ(stubs.status, 0);
+  const auto r =
+      lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, file});
+  EXPECT_EQ(r.status, 0) << test_support::read_file(file);
+}
+
+// Reads and traces the layout in a child named `dir` and exports it with `args` (the
+// program "traced.f90"); returns the program's lines.
+std::vector<std::string> traced_program(const std::string& dir, const std::vector<std::string>& layout,
+                                        lucetra::VqArgs args, std::string* file = nullptr) {
+  const auto child = run_layout_child(dir, [&] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(layout);
+    lucetra::lq_trace();
+    args.file = "traced";
+    export_vq(args);
+  });
+  const std::string name = child.dir + "/traced.f90";
+  if (file) *file = name;
+  expect_valid(name);
+  return file_lines(name);
+}
+
+std::string gmode_line(const std::vector<std::string>& lines) {
+  for (const auto& l : lines)
+    if (l.find("call vq_gmode(") != std::string::npos) return l;
+  return "";
+}
+
+// The start field is the beam as it enters the first exported segment, which the program
+// then propagates once: a 0.3 mm waist reaches the mirror 100 mm away with the traced
+// 0.3205 mm, not as if it had come 200 mm.
+TEST(VqTraced, StartFieldAtTheStartOfTheFirstSegment) {
+  const std::vector<std::string> mirror{"b 0., 0., 0.3, p=1. # laser", "c r, 100., 0., rd=10., ag=135., r=1. # M",
+                                        "c d, 100., 50., rd=10., ag=-90. # D"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> layout;
+    lucetra::VqArgs args;
+    std::string gmode;
+  };
+  const std::vector<Case> cases{
+      {"the beam's first segment", mirror, {}, "    call vq_gmode(psi(1),3.E-1,0.E0,0,0,0.,0.,1.E0,1.E0,type='h')"},
+      {"a range from the segment after the mirror", mirror, {.rs1 = 2},
+       "    call vq_gmode(psi(1),3.205387E-1,-1.240453E-3,0,0,0.,0.,1.E0,1.E0,type='h')"},
+      // The beam starts in an absorbing medium: its power at the start, not after 100 mm.
+      {"an absorbing first segment",
+       {"x n=1, rix=[1.5], abs=[0.001]", "b 0., 0., 0.3, m=1, p=2. # laser", "c d, 100., 0., rd=10. # D"},
+       {},
+       "    call vq_gmode(psi(1),3.E-1,0.E0,0,0,0.,0.,2.E0,1.5E0,type='h')"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = traced_program("vq_start_field_" + std::to_string(++n), c.layout, c.args);
+    EXPECT_EQ(gmode_line(lines), c.gmode);
+  }
+  const auto whole = traced_program("vq_start_field_path", mirror, {});
+  std::vector<std::string> propagations;
+  for (const auto& l : codes(whole))
+    if (l.find("call vq_propagate(") != std::string::npos) propagations.push_back(l);
+  EXPECT_EQ(propagations,
+            (std::vector<std::string>{"    call vq_propagate(psi(1),1.E2)", "    call vq_propagate(psi(1),5.E1)"}));
+}
+
+// A 45-degree splitter whose reflection leaves through the frame: the transmitted branch
+// to the dump is taken up in the field saved at the splitter, after its transmission.
+TEST(VqTraced, BranchAfterASegmentThatLeavesTheLayout) {
+  std::string file;
+  traced_program("vq_leaving_branch",
+                 {"b 0., 0., 0.3, p=1. # laser", "c s(t)r, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+                  "c d, 200., 0., rd=10. # D"},
+                 {}, &file);
+  const std::vector<std::string> want{
+      "    call vq_propagate(psi(1),1.E2)",
+      "    psi(2)=psi(1)",
+      "    call su_surf('rf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_reflect(psi(1),surf,'f',1.570796E0)",
+      "!",
+      "!  Continue at # BS:",
+      "    call su_surf('tf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)",
+      "    call vq_transmit(psi(2),surf,'f',0.E0)",
+      "    call vq_propagate(psi(2),1.E2)",
+  };
+  EXPECT_EQ(codes(body(file)), want);
+  if (have_gfortran()) expect_compiles(file);
+}
+
+// A cavity that the beam never reaches is not declared, and nothing plots its build-up.
+TEST(VqTraced, CavityTheBeamNeverReaches) {
+  std::string file;
+  traced_program(
+      "vq_unreached_cavity",
+      {"b 0., 0., 0.3, p=1. # laser", "c c(r)ts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=0 # M1",
+       "c r, 200., 0., rd=10., rc=-500., r=1. # M2", "c c(r)ts(t)r, 100., 300., rd=10., r=0.9, t=0.1, mct=0 # M3",
+       "c r, 200., 300., rd=10., rc=-500., r=1. # M4"},
+      {}, &file);
+  const std::string text = test_support::read_file(file);
+  for (const char* w : {"    integer        :: nrt(1)           ! number of round trips in cavities",
+                        "    integer        :: irt1             ! index of round trips",
+                        "    allocate(pwc(2,maxval(nrt),1))     ! build-up of power in cavities", "do irt1=1,nrt(1)"})
+    EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+  EXPECT_EQ(text.find("irt2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cavity 2"), std::string::npos) << text;
+  if (have_gfortran()) expect_compiles(file);
+}
+
+// A range asked for a beam that was never traced names segments of another beam: refused.
+TEST(VqTraced, RangeOfABeamNeverTraced) {
+  run_layout_child("vq_untraced_range", [] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 0.3 # one", "b 0., 50., 0.3 # two", "c d, 100., 0., rd=100. # D"});
+    lucetra::lq_trace();
+    export_vq({.ib = 2, .rs1 = 1, .rs2 = 1, .file = "two"});
+    EXPECT_FALSE(fs::exists("two.f90"));
+    EXPECT_EQ(lucetra::detail::trace_stores().ib_, 2);
+  }, 0, "Initial beam 2 not yet traced!  LQ_VQ skipped.");
 }
 
 }  // namespace
