@@ -142,6 +142,28 @@ bool readable(const std::string& name) {
   return true;
 }
 
+// False for a file that cannot be PostScript text: one that holds a NUL byte, or that begins
+// with the header of a binary EPS file. Copied into the document, either would stop the
+// interpreter on the whole document. A read error counts as text: the copy reports it.
+bool postscript_text(const std::string& name) {
+  static constexpr unsigned char binary_eps[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return true;
+  std::vector<char> buf(piece_size);
+  std::uintmax_t total = 0;
+  bool text = true;
+  for (;;) {
+    const std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
+    if (total == 0 && got >= sizeof binary_eps && std::memcmp(buf.data(), binary_eps, sizeof binary_eps) == 0)
+      text = false;
+    if (std::memchr(buf.data(), '\0', got)) text = false;
+    total += got;
+    if (!text || got < buf.size() || total > max_insert_bytes) break;
+  }
+  std::fclose(f);
+  return text;
+}
+
 // A bounding-box line while the box is still open: "(atend)" defers, any other value is taken.
 void take_bounding_box(std::string_view line, InsertFile& f) {
   if (!(blank(f.bbox) || f.atend) || line.substr(0, bbox_key.size()) != bbox_key) return;
@@ -363,6 +385,10 @@ void ps_insert(const PsInsertArgs& a) {
     f.name = qvutil::trim_right(*a.file);
     if (!readable(f.name)) {
       ps_msg(2, "File " + f.name + " not found or cannot be opened!");
+      return;
+    }
+    if (!postscript_text(f.name)) {
+      ps_msg(2, "File " + f.name + " is not a PostScript text file!  Nothing inserted.");
       return;
     }
     if ((has_form || !a.n) && !define_form(a, f)) return;

@@ -188,6 +188,12 @@ TEST_F(Insert, LongLinesComeOutWhole) {
 
 TEST_F(Insert, MessagesAndNothingWritten) {
   const std::string pic = file("pic.eps", picture);
+  using namespace std::string_literals;
+  const std::string nul = file("nul.ps", "%!PS\n0 0 moveto\0\n"s);
+  // A NUL byte far behind the first reading piece.
+  const std::string late = file("late.ps", "%!PS\n" + std::string(200000, ' ') + "\n\0"s);
+  const std::string dos = file("dos.eps", "\xC5\xD0\xD3\xC6\x20\x00\x00\x00%!PS-Adobe-3.0 EPSF-3.0\n"s);
+  const std::string not_text = " is not a PostScript text file!  Nothing inserted.";
   struct Case {
     const char* what;
     qvplot::PsInsertArgs args;
@@ -202,6 +208,10 @@ TEST_F(Insert, MessagesAndNothingWritten) {
       {"negative frame: silent", {.n = -1, .file = pic}, ""},
       {"neither file nor form", {.n = 1, .xl = 0, .yb = 0}, ""},
       {"blank texts count as absent", {.n = 1, .file = "  ", .form = " "}, ""},
+      {"a NUL byte: no PostScript text", {.n = 1, .file = nul}, "File " + nul + not_text},
+      {"a NUL byte late in the file", {.n = 1, .file = late}, "File " + late + not_text},
+      {"the header of a binary EPS file", {.n = 1, .file = dos}, "File " + dos + not_text},
+      {"nor as a form", {.file = dos, .form = "D"}, "File " + dos + not_text},
   };
   const int depth = qvutil::trace_depth();
   for (const auto& c : cases) {
