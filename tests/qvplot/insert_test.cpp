@@ -321,6 +321,39 @@ TEST(InsertDocuments, FormsBelongToTheirDocument) {
   EXPECT_RENDERS(doc.path());
 }
 
+// A new file of the process starts with no forms, also when the tables of the old file are
+// kept: with a new file name while a document is open, and after an end that keeps them.
+TEST(InsertDocuments, ANewFileStartsWithNoForms) {
+  using namespace qvplot;
+  test_support::fresh_dir("ins_files");
+  write_file("ins_files/pic.eps", picture);
+  ps_init({.fileout = "ins_files/a"});
+  ps_frame(1, 0, 0, 10, 5);
+  ps_insert({.n = 1, .file = "ins_files/pic.eps", .xl = 0, .yb = 0, .form = "A"});
+  ps_insert({.file = "ins_files/pic.eps", .form = "B"});
+  const auto unknown_in_new_file = [](const char* what) {
+    ps_frame(1, 0, 0, 10, 5);
+    for (const char* form : {"A", "B"}) {
+      testing::internal::CaptureStderr();
+      ps_insert({.n = 1, .form = form});
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("A form '" + std::string(form) +
+                                                             "' has not yet been set up!  Skipped."),
+                std::string::npos)
+          << what << " " << form;
+    }
+  };
+  ps_init({.fileout = "ins_files/b"});  // ends a, keeps the tables
+  unknown_in_new_file("new name while open");
+  ps_exit(std::nullopt, 0);
+  ps_init({.fileout = "ins_files/c"});
+  unknown_in_new_file("after an end that keeps the tables");
+  ps_exit();
+  for (const char* f : {"ins_files/a.ps", "ins_files/b.ps", "ins_files/c.ps"}) EXPECT_RENDERS(f);
+  EXPECT_NE(read_file("ins_files/a.ps").find("execform"), std::string::npos);
+  for (const char* f : {"ins_files/b.ps", "ins_files/c.ps"})
+    EXPECT_EQ(read_file(f).find("execform"), std::string::npos) << f;
+}
+
 TEST(InsertFresh, BeforeTheFirstPsInit) {
   test_support::ChildSetup setup;
   setup.dir = test_support::fresh_dir("ins_first");
