@@ -347,6 +347,7 @@ void prepare_frame_table() {
 
 void reset_frames_for_page() {
   auto& s = state();
+  s.hx_frame = -1;
   if (!s.fr.allocated()) return;
   for (int i = s.fr.lbound(); i <= s.fr.ubound(); ++i) {
     s.fr(i).clip = s.i_clip;
