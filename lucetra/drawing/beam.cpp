@@ -88,7 +88,7 @@ bool take_settings(const LqBeamArgs& a, BeamSettings& st) {
   st.prsn = false;
   if (st.rnfs > 0 || (a.rnci && *a.rnci >= 0)) {
     if (st.rnfs == 0) st.rnfs = 3.0;
-    st.rnci = a.rnci.value_or(0);
+    st.rnci = a.rnci.value_or(1);  // colour 0 is the background: numbers without a colour are drawn in 1
     st.prsn = st.rnci >= 0;
   }
   // The request for a stepwise page is lq_exit's own call; such a value from a caller is none.

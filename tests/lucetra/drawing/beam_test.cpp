@@ -85,7 +85,7 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
         {"contours without fill are outlined", {.bw = 2.0}, 0, 8, 0, {"1", "SC"}},
         {"the programs' centre lines", {.bw = 0.0, .lc = 1, .lp = 5, .lw = 0.2}, 3, 5, 0, {"5", "LP"}},
         {"a negative line colour: markers and numbers only", {.lc = -1, .rnci = 0}, 3, 0, 5, {"0", "SC"}},
-        {"numbers with a size only: colour 0", {.rnfs = 2.0}, 3, 5, 5, {"0", "SC"}},
+        {"numbers with a size only: colour 1", {.rnfs = 2.0}, 3, 5, 5, {"1", "SC"}},
         {"numbers with a colour only: 3 mm", {.rnci = 4}, 3, 5, 5, {"4", "SC"}},
         {"numbers with a negative colour: none", {.rnfs = 2.0, .rnci = -1}, 3, 5, 0, {}},
         {"tangential waists only", {.waist = "T"}, 1, 5, 0, {"3", "SC", "FI"}},
@@ -114,6 +114,9 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
         EXPECT_EQ(count(t, "M"), 0) << c.what;
       }
     }
+
+    // Numbers given only a size are not drawn in colour 0, the background.
+    EXPECT_FALSE(has(tokens_of([] { lucetra::lq_beam({.rnfs = 2.0}); }), {"0", "SC"}));
 
     // Centre lines with a negative pattern define a new one on every call; width lwcs.
     EXPECT_EQ(count(plain, "PT"), 1);
