@@ -154,7 +154,10 @@ void write_stepwise_page() {
     d.stepwise = 0;  // the last page, with the whole beam and no highlight
     st.cls = -1;
   }
-  s.npg += 1;
+  // A page of the document: the plot package counts it, so that its own next page and the
+  // page count at the end run on after it.
+  qvplot::page += 1;
+  s.npg = qvplot::page;
   qvplot::ps_out({"GS showpage GR"}, 1);
   qvplot::ps_out({"%%Page: " + num(k), num(s.npg)}, 1);
   qvplot::ps_out({"QVpid XO"});
