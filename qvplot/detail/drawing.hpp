@@ -16,6 +16,10 @@ bool frame_skipped(int n);
 // and false; the caller returns.
 [[nodiscard]] bool require_frame(int n);
 
+// True, with the error of a parameter too large to be written on the page, when the
+// reference point of the placement in frame n cannot be written; the caller draws nothing.
+[[nodiscard]] bool placement_refused(int n, const XfArgs& a, std::string_view consequence = "Nothing drawn.");
+
 // Number texts without their trailing blanks, in the package's default formats unless named:
 // the one trimmed number text of the package.
 std::string num(double x, std::optional<std::string_view> fmt = std::nullopt);
