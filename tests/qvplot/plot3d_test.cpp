@@ -211,6 +211,17 @@ TEST_F(Plot3d, MaskSplitsARowAndKeepsTheHorizon) {
   // Values that are not numbers are left out like masked ones.
   z[5] = std::nan("");
   EXPECT_EQ(ps_polylines(tokens([&] { qvplot::ps_plot3d(1, 11, 2, z); })).size(), 4u);
+  // So is a value whose place on the page cannot be written, with one error for the call.
+  z[5] = 1e300;
+  z[16] = -1e300;
+  std::vector<std::string> t;
+  const auto m = test_support::messages_of([&] { t = tokens([&] { qvplot::ps_plot3d(1, 11, 2, z); }); });
+  EXPECT_EQ(ps_polylines(t), ps_polylines(tokens([&] { qvplot::ps_plot3d(1, 11, 2, z, {.mask = mask}); })));
+  EXPECT_NE(m.others.find("Parameter z holds values too large to be written on the page!"), std::string::npos);
+  EXPECT_EQ(m.others.find("Parameter z holds values too large to be written on the page!  They are left out."),
+            m.others.rfind("Parameter z holds"))
+      << m.others;
+  EXPECT_NE(m.others.find("ERROR in PS_PLOT3D"), std::string::npos) << m.others;
 }
 
 TEST_F(Plot3d, CutFaceAndMiddleRow) {
