@@ -13,6 +13,7 @@
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/drawing/beam_fixture.hpp"
 #include "tests/support/lucetra_child.hpp"
+#include "tests/support/plot_child.hpp"
 #include "tests/support/plot_state.hpp"
 #include "tests/support/support.hpp"
 
@@ -117,6 +118,16 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
 
     // Numbers given only a size are not drawn in colour 0, the background.
     EXPECT_FALSE(has(tokens_of([] { lucetra::lq_beam({.rnfs = 2.0}); }), {"0", "SC"}));
+    // A number size that no page can hold costs the numbers, not the beam.
+    std::vector<std::string> huge;
+    const auto m = test_support::messages_of([&] { huge = tokens_of([] { lucetra::lq_beam({.rnfs = 1e300}); }); });
+    EXPECT_NE(m.others.find("Size of the segment numbers 'rnfs' = 1.E300 cannot be drawn!  Numbers skipped."),
+              std::string::npos)
+        << m.others;
+    EXPECT_NE(m.others.find("ERROR in LQ_BEAM"), std::string::npos) << m.others;
+    EXPECT_EQ(count(huge, "TL"), 0);
+    EXPECT_EQ(count(huge, "ST"), 5);
+    EXPECT_EQ(count(huge, "SF"), 0);  // the font size is not touched either
 
     // Centre lines with a negative pattern define a new one on every call; width lwcs.
     EXPECT_EQ(count(plain, "PT"), 1);
