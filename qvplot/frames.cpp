@@ -317,7 +317,7 @@ void xf(int n, const XfArgs& a) {
 
 namespace detail {
 
-bool placement_refused(int n, const XfArgs& a, std::string_view consequence) {
+bool placement_refused(int n, const XfArgs& a, const PlacementNames& names) {
   const frame_rec& f = frame_or_blank(n);
   const double gsf = state().gsf;
   PageCheck check;
@@ -339,12 +339,10 @@ bool placement_refused(int n, const XfArgs& a, std::string_view consequence) {
       return;
     }
   };
-  static const char* const xnames[4] = {"xu", "xl", "xc", "xr"};
-  static const char* const ynames[4] = {"yu", "yb", "ym", "yt"};
   const std::optional<double> xs[4] = {a.xu, a.xl, a.xc, a.xr}, ys[4] = {a.yu, a.yb, a.ym, a.yt};
-  coordinate(xnames, xs, f.xlin, f.xsc, f.x0, f.xoff, f.width, a.dx);
-  coordinate(ynames, ys, f.ylin, f.ysc, f.y0, f.yoff, f.height, a.dy);
-  return check.refused(consequence);
+  coordinate(names.data(), xs, f.xlin, f.xsc, f.x0, f.xoff, f.width, a.dx);
+  coordinate(names.data() + 4, ys, f.ylin, f.ysc, f.y0, f.yoff, f.height, a.dy);
+  return check.refused();
 }
 
 void prepare_frame_table() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
@@ -332,7 +333,7 @@ bool define_form(const PsInsertArgs& a, InsertFile& f) {
 
 // The placement of the picture in frame n: one point of the file is one point on the page
 // at scale 1, and the offsets move it along its own axes.
-void place(int n, const PsInsertArgs& a) {
+XfArgs placement(const PsInsertArgs& a) {
   const auto& st = detail::state();
   const double pssf = st.i_unit * 72.0 / 25.4;  // points per paper unit
   const double s = a.sx.value_or(1.0);
@@ -350,7 +351,21 @@ void place(int n, const PsInsertArgs& a) {
   xa.clip = a.clip;
   xa.sx = s / pssf;
   xa.sy = a.sy.value_or(s) / pssf;
-  xf(n, xa);
+  return xa;
+}
+
+// True, with the error, when the picture's place or offsets cannot be written on the page.
+bool place_refused(int n, const PsInsertArgs& a) {
+  const auto& st = detail::state();
+  const double pssf = st.i_unit * 72.0 / 25.4;
+  if (detail::PageCheck{}("dx", a.dx, pssf * st.gsf)("dy", a.dy, pssf * st.gsf).refused()) return true;
+  return detail::placement_refused(n, placement(a));
+}
+
+void place(int n, const PsInsertArgs& a) {
+  const auto& st = detail::state();
+  const double pssf = st.i_unit * 72.0 / 25.4;  // points per paper unit
+  xf(n, placement(a));
   ps_out({qvutil::trim_right(st.tross), "H", num(a.dx.value_or(0.0) * pssf * st.gsf),
           num(a.dy.value_or(0.0) * pssf * st.gsf), "XL"},
          1);
@@ -397,6 +412,7 @@ void ps_insert(const PsInsertArgs& a) {
 
   const int n = *a.n;
   if (!detail::require_frame(n)) return;
+  if (place_refused(n, a)) return;
 
   if (!has_form) {
     if (!has_file) return;             // nothing to draw

@@ -138,6 +138,22 @@ TEST_F(CallerValues, ValuesTooLargeForThePageDrawNothing) {
        "Parameter x0 is too large"},
       {"curve shift", [] { qvplot::ps_plot(1, 3, {.xv = xs, .yv = xs, .dy = 1e300}); }, "ERROR in PS_PLOT",
        "Parameter dy is too large"},
+      {"line start", [] { qvplot::ps_line(1, {.x1 = -1e300, .y1 = 0, .x2 = 1, .y2 = 1}); }, "ERROR in PS_LINE",
+       "Parameter x1 is too large to be written on the page!  Nothing drawn."},
+      {"line end", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1e300}); }, "ERROR in PS_LINE",
+       "Parameter y2 is too large"},
+      {"line length", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .len = 1e300}); }, "ERROR in PS_LINE",
+       "Parameter len is too large"},
+      {"arc radius", [] { qvplot::ps_arc(1, {.xu = 5, .yu = 2, .r = 1e300}); }, "ERROR in PS_ARC",
+       "Parameter r is too large to be written on the page!  Nothing drawn."},
+      {"arc centre", [] { qvplot::ps_arc(1, {.xu = 5, .yb = 1e300, .r = 3}); }, "ERROR in PS_ARC",
+       "Parameter yb is too large"},
+      {"box width", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .w = 1e300, .h = 2}); }, "ERROR in PS_QUAD",
+       "Parameter w is too large to be written on the page!  Nothing drawn."},
+      {"box corner", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .xu2 = 1e300, .yu2 = 2}); }, "ERROR in PS_QUAD",
+       "Parameter xu2 is too large"},
+      {"box place", [] { qvplot::ps_quad(1, {.xr = -1e300, .yb = 1, .w = 1, .h = 2}); }, "ERROR in PS_QUAD",
+       "Parameter xr is too large"},
   };
   for (const auto& c : cases) {
     std::string err;

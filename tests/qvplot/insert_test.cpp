@@ -212,6 +212,10 @@ TEST_F(Insert, MessagesAndNothingWritten) {
       {"a NUL byte late in the file", {.n = 1, .file = late}, "File " + late + not_text},
       {"the header of a binary EPS file", {.n = 1, .file = dos}, "File " + dos + not_text},
       {"nor as a form", {.file = dos, .form = "D"}, "File " + dos + not_text},
+      {"a place the page cannot hold", {.n = 1, .file = pic, .xu = 1e300, .yu = 0},
+       "Parameter xu is too large to be written on the page!  Nothing drawn."},
+      {"an offset the page cannot hold", {.n = 1, .file = pic, .xl = 0, .yb = 0, .dy = 1e300},
+       "Parameter dy is too large to be written on the page!"},
   };
   const int depth = qvutil::trace_depth();
   for (const auto& c : cases) {
