@@ -1,9 +1,11 @@
 // Checks of caller values shared by the drawing routines.
 #include "qvplot/detail/checks.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/document.hpp"
 
 namespace qvplot::detail {
@@ -11,6 +13,18 @@ namespace qvplot::detail {
 bool FiniteCheck::refused(std::string_view consequence) const {
   if (!bad_) return false;
   ps_msg(2, std::string("Parameter ") + bad_ + " is not a finite number!  " + std::string(consequence));
+  return true;
+}
+
+PageCheck& PageCheck::operator()(const char* name, double v, double factor) {
+  const double page = v * factor;
+  if (!bad_ && !(std::fabs(page) <= largest_page_value)) bad_ = name;
+  return *this;
+}
+
+bool PageCheck::refused(std::string_view consequence) const {
+  if (!bad_) return false;
+  ps_msg(2, std::string("Parameter ") + bad_ + " is too large to be written on the page!  " + std::string(consequence));
   return true;
 }
 

@@ -261,6 +261,7 @@ void ps_set(const PsSetArgs& a) {
   if (detail::FiniteCheck{}("size", a.size)("lw", a.lw)("miter", a.miter).refused("Ignored.")) return;
   detail::default_ps_init(a.prt ? std::optional<std::string_view>(*a.prt) : std::nullopt);
   auto& s = detail::state();
+  if (detail::PageCheck{}("size", a.size, s.gsf)("lw", a.lw, s.gsf).refused("Ignored.")) return;
   const bool out = document_open();
 
   if (a.color) set_color(std::nullopt, *a.color, 1);

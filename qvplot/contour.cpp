@@ -232,6 +232,8 @@ void level_segments(const std::vector<double>& zg, const std::vector<double>& xs
         vy[m] = ys[static_cast<std::size_t>(cj)];
       }
       h[0] = 0.25 * (h[1] + h[2] + h[3] + h[4]);
+      // Heights near the largest real: the sum of quarters cannot overflow.
+      if (!std::isfinite(h[0])) h[0] = 0.25 * h[1] + 0.25 * h[2] + 0.25 * h[3] + 0.25 * h[4];
       vx[0] = 0.5 * (xs[static_cast<std::size_t>(i)] + xs[static_cast<std::size_t>(i) + 1]);
       vy[0] = 0.5 * (ys[static_cast<std::size_t>(j)] + ys[static_cast<std::size_t>(j) + 1]);
       for (int m = 0; m < 5; ++m) sg[m] = h[m] > 0 ? 1 : h[m] < 0 ? -1 : 0;
@@ -243,6 +245,12 @@ void level_segments(const std::vector<double>& zg, const std::vector<double>& xs
         auto cross = [&](int p, int q, double& x, double& y) {
           x = (h[q] * vx[p] - h[p] * vx[q]) / (h[q] - h[p]);
           y = (h[q] * vy[p] - h[p] * vy[q]) / (h[q] - h[p]);
+          if (std::isfinite(x) && std::isfinite(y)) return;
+          // The products overflowed while the crossing lies between the two vertices: the
+          // same point as the fraction t of the way from p to q, every term bounded.
+          const double t = (0.5 * h[p]) / (0.5 * h[p] - 0.5 * h[q]);
+          x = (1 - t) * vx[p] + t * vx[q];
+          y = (1 - t) * vy[p] + t * vy[q];
         };
         detail::ContourSegment s;
         switch (c) {

@@ -254,6 +254,9 @@ void start_document(const PsInitArgs& a) {
   auto& s = state();
   auto& ps = setup_values();
   for (int i = 1; i <= s.nopf - 2; ++i) s.fnt(i).reenc = 0;
+  // Forms are definitions of the file that holds them: a new file starts with none.
+  s.forms.release();
+  s.forms = qvutil::alloc_ca(s.forms, 1);
   if (!s.psfile.empty() && s.psfile[0] == '*') {
     s.out_ps = qvutil::stdout_;
     s.ext = "    ";

@@ -100,13 +100,18 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
   f.clip = a.clip.value_or(0);
 
   if (page > 0) {
-    // The outline of front and back face, and the clip procedure of the frame.
-    ps_out({"/HX{" + detail::num(f.x0), detail::num(f.y0), "M " + detail::num(f.width),
+    // The outline of front and back face, and the clip procedure of the frame. The first
+    // 3-D frame of the page keeps HX; a later one gets its own, so that the clip of an
+    // earlier frame does not follow the outline of a later one.
+    int& hx = s.hx_frame;
+    if (hx < 0) hx = n;
+    const std::string outline = hx == n ? "HX" : "HX" + detail::inum(n);
+    ps_out({"/" + outline + "{" + detail::num(f.x0), detail::num(f.y0), "M " + detail::num(f.width),
             "D 0. RL " + detail::num(f.height), "D 0. X RL " + detail::num(-f.dxoff), detail::num(f.dyoff),
             "RL X neg 0. RL 0. X neg RL CL}BD"});
-    ps_out({"/RC" + detail::inum(n) + "{newpath HX C newpath}BD"});
+    ps_out({"/RC" + detail::inum(n) + "{newpath " + outline + " C newpath}BD"});
     // The index is checked, so that only a defined colour is written.
-    if (a.bgcolor) ps_out({"NP HX " + detail::inum(set_color(std::nullopt, *a.bgcolor)), "SC FI"});
+    if (a.bgcolor) ps_out({"NP " + outline + " " + detail::inum(set_color(std::nullopt, *a.bgcolor)), "SC FI"});
   }
 
   // The box covers the outline; user h1 now lands dx left of the front face.

@@ -317,6 +317,34 @@ void xf(int n, const XfArgs& a) {
 
 namespace detail {
 
+bool placement_refused(int n, const XfArgs& a, const PlacementNames& names) {
+  const frame_rec& f = frame_or_blank(n);
+  const double gsf = state().gsf;
+  PageCheck check;
+  check("dx", a.dx, gsf)("dy", a.dy, gsf);
+  // The reference coordinate as xf writes it: from the base, and the page value itself. A
+  // user value on a logarithmic axis that xf refuses is left to xf.
+  const auto coordinate = [&](const char* const names[4], const std::optional<double> given[4], int lin, double sc,
+                              double origin, double off, double extent, const std::optional<double>& d) {
+    const double base[4] = {origin - off, origin, origin + extent / 2, origin + extent};
+    for (int i = 0; i < 4; ++i) {
+      if (!given[i]) continue;
+      double v = *given[i];
+      if (i == 0 && lin == 0) {
+        if (!(v >= tiny)) return;
+        v = std::log10(v);
+      }
+      const double offset = (i == 0 ? sc : gsf) * v + gsf * d.value_or(0.0);
+      check(names[i], offset, 1.0)(names[i], base[i] + offset, 1.0);
+      return;
+    }
+  };
+  const std::optional<double> xs[4] = {a.xu, a.xl, a.xc, a.xr}, ys[4] = {a.yu, a.yb, a.ym, a.yt};
+  coordinate(names.data(), xs, f.xlin, f.xsc, f.x0, f.xoff, f.width, a.dx);
+  coordinate(names.data() + 4, ys, f.ylin, f.ysc, f.y0, f.yoff, f.height, a.dy);
+  return check.refused();
+}
+
 void prepare_frame_table() {
   auto& s = state();
   if (!s.fr.allocated()) {
@@ -347,6 +375,7 @@ void prepare_frame_table() {
 
 void reset_frames_for_page() {
   auto& s = state();
+  s.hx_frame = -1;
   if (!s.fr.allocated()) return;
   for (int i = s.fr.lbound(); i <= s.fr.ubound(); ++i) {
     s.fr(i).clip = s.i_clip;

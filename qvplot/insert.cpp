@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
@@ -140,6 +141,28 @@ bool readable(const std::string& name) {
   if (!f) return false;
   std::fclose(f);
   return true;
+}
+
+// False for a file that cannot be PostScript text: one that holds a NUL byte, or that begins
+// with the header of a binary EPS file. Copied into the document, either would stop the
+// interpreter on the whole document. A read error counts as text: the copy reports it.
+bool postscript_text(const std::string& name) {
+  static constexpr unsigned char binary_eps[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return true;
+  std::vector<char> buf(piece_size);
+  std::uintmax_t total = 0;
+  bool text = true;
+  for (;;) {
+    const std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
+    if (total == 0 && got >= sizeof binary_eps && std::memcmp(buf.data(), binary_eps, sizeof binary_eps) == 0)
+      text = false;
+    if (std::memchr(buf.data(), '\0', got)) text = false;
+    total += got;
+    if (!text || got < buf.size() || total > max_insert_bytes) break;
+  }
+  std::fclose(f);
+  return text;
 }
 
 // A bounding-box line while the box is still open: "(atend)" defers, any other value is taken.
@@ -310,7 +333,7 @@ bool define_form(const PsInsertArgs& a, InsertFile& f) {
 
 // The placement of the picture in frame n: one point of the file is one point on the page
 // at scale 1, and the offsets move it along its own axes.
-void place(int n, const PsInsertArgs& a) {
+XfArgs placement(const PsInsertArgs& a) {
   const auto& st = detail::state();
   const double pssf = st.i_unit * 72.0 / 25.4;  // points per paper unit
   const double s = a.sx.value_or(1.0);
@@ -328,7 +351,21 @@ void place(int n, const PsInsertArgs& a) {
   xa.clip = a.clip;
   xa.sx = s / pssf;
   xa.sy = a.sy.value_or(s) / pssf;
-  xf(n, xa);
+  return xa;
+}
+
+// True, with the error, when the picture's place or offsets cannot be written on the page.
+bool place_refused(int n, const PsInsertArgs& a) {
+  const auto& st = detail::state();
+  const double pssf = st.i_unit * 72.0 / 25.4;
+  if (detail::PageCheck{}("dx", a.dx, pssf * st.gsf)("dy", a.dy, pssf * st.gsf).refused()) return true;
+  return detail::placement_refused(n, placement(a));
+}
+
+void place(int n, const PsInsertArgs& a) {
+  const auto& st = detail::state();
+  const double pssf = st.i_unit * 72.0 / 25.4;  // points per paper unit
+  xf(n, placement(a));
   ps_out({qvutil::trim_right(st.tross), "H", num(a.dx.value_or(0.0) * pssf * st.gsf),
           num(a.dy.value_or(0.0) * pssf * st.gsf), "XL"},
          1);
@@ -365,12 +402,17 @@ void ps_insert(const PsInsertArgs& a) {
       ps_msg(2, "File " + f.name + " not found or cannot be opened!");
       return;
     }
+    if (!postscript_text(f.name)) {
+      ps_msg(2, "File " + f.name + " is not a PostScript text file!  Nothing inserted.");
+      return;
+    }
     if ((has_form || !a.n) && !define_form(a, f)) return;
   }
   if (!a.n) return;
 
   const int n = *a.n;
   if (!detail::require_frame(n)) return;
+  if (place_refused(n, a)) return;
 
   if (!has_form) {
     if (!has_file) return;             // nothing to draw

@@ -149,6 +149,16 @@ bool place_points(int n, int np, long long N, const PsPlotArgs& a, Curve& c) {
     c.px[static_cast<std::size_t>(j)] *= f.xsc;
     c.py[static_cast<std::size_t>(j)] *= f.ysc;
   }
+  // Numbers the page can hold: the origin, and points within half the limit, so that the
+  // moves between them fit too.
+  detail::PageCheck page;
+  page("x0", u2p(n, xo), 1.0)("dx", a.dx, s.gsf)("x0", c.X, s.gsf);
+  page("y0", u2p(n, std::nullopt, yo), 1.0)("dy", a.dy, s.gsf)("y0", c.Y, s.gsf);
+  for (long long j = 1; j <= N; ++j) {
+    page(from_xy ? "xy" : "xv", c.px[static_cast<std::size_t>(j)], 2.0);
+    page(from_xy ? "xy" : "yv", c.py[static_cast<std::size_t>(j)], 2.0);
+  }
+  if (page.refused()) return false;
   c.px[0] = c.px[static_cast<std::size_t>(N)], c.py[0] = c.py[static_cast<std::size_t>(N)];
   c.px[static_cast<std::size_t>(N) + 1] = c.px[1], c.py[static_cast<std::size_t>(N) + 1] = c.py[1];
 

@@ -12,6 +12,7 @@
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -164,6 +165,7 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
     return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(nx) * static_cast<std::size_t>(j - 1);
   };
 
+  bool too_large = false;  // a value whose place on the page cannot be written, left out
   RunBuffer buf(tol);
   constexpr double big = std::numeric_limits<double>::max();
   for (int pass = 1; pass <= 2; ++pass) {
@@ -181,7 +183,9 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
         const std::size_t g = grid_index(k, t);
         const double v = logz ? z[g] * factor : z[g] + lift;
         row[static_cast<std::size_t>(t - 1)] = v;
-        shown[static_cast<std::size_t>(t - 1)] = std::isfinite(v) && (a.mask.empty() || a.mask[g] != 0);
+        const bool writable = logz || std::fabs(v * f.ysc) <= detail::largest_page_value / 2;
+        if (std::isfinite(v) && !writable) too_large = true;
+        shown[static_cast<std::size_t>(t - 1)] = std::isfinite(v) && writable && (a.mask.empty() || a.mask[g] != 0);
       }
       const int sh = static_cast<int>(std::ceil(-shift / step));
       const int dsh = sh - prev;
@@ -225,6 +229,7 @@ void ps_plot3d(int n, int nx, int ny, std::span<const double> z, const PsPlot3dA
     }
   }
   ps_out({"GR"});
+  if (too_large) ps_msg(2, "Parameter z holds values too large to be written on the page!  They are left out.");
 }
 
 }  // namespace qvplot

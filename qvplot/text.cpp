@@ -176,6 +176,12 @@ void ps_text(int n, const PsTextArgs& a) {
   check("box", a.box)("box_lw", a.box_lw);
   if (check.refused()) return;
   auto& st = state();
+  // Sizes and the reference point must be numbers the page can hold: one such text is
+  // skipped, not the document.
+  const double size = a.size.value_or(st.cfs);
+  detail::PageCheck page;
+  page("size", a.size, st.gsf)("lw", a.lw, st.gsf)("box_lw", a.box_lw, st.gsf)("box", a.box, st.gsf * size);
+  if (page.refused()) return;
 
   // The stored point after the text: its name and whether it is the end or the origin.
   std::string point = "sp" + inum(n);
@@ -193,7 +199,6 @@ void ps_text(int n, const PsTextArgs& a) {
   // A stored-point name becomes a PostScript name: a delimiter or blank in it would break the file.
   if (!detail::stored_point_name_ok(point) || !detail::stored_point_name_ok(detail::point_name(n, a.pname))) return;
 
-  ps_out({"GS"});
   const char align = a.align && !a.align->empty() ? (*a.align)[0] : ' ';
   const bool tick = align == 't' || align == 'T';
   const bool aligned = tick || align == 'c' || align == 'C' || align == 'r' || align == 'R';
@@ -212,6 +217,8 @@ void ps_text(int n, const PsTextArgs& a) {
     xa.angle = a.angle;
     xa.clip = t % 2;
   }
+  if (detail::placement_refused(n, xa)) return;
+  ps_out({"GS"});
   xf(n, xa);
   std::string head, tail;
   split_placement(qvutil::trim_right(st.tross), head, tail);

@@ -7,6 +7,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/drawing/detail/beam_drawing.hpp"
+#include "lucetra/drawing/detail/paper.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
 #include "lucetra/store/run.hpp"
@@ -88,8 +89,14 @@ bool take_settings(const LqBeamArgs& a, BeamSettings& st) {
   st.prsn = false;
   if (st.rnfs > 0 || (a.rnci && *a.rnci >= 0)) {
     if (st.rnfs == 0) st.rnfs = 3.0;
-    st.rnci = a.rnci.value_or(0);
+    st.rnci = a.rnci.value_or(1);  // colour 0 is the background: numbers without a colour are drawn in 1
     st.prsn = st.rnci >= 0;
+  }
+  if (!detail::fits_on_paper(st.rnfs)) {
+    lq_msg(2, "Size of the segment numbers 'rnfs' = " + std::string(qvutil::trim_right(qvutil::r2c(st.rnfs, "S*6"))) +
+                  " cannot be drawn!  Numbers skipped.");
+    st.rnfs = 0.0;
+    st.prsn = false;
   }
   // The request for a stepwise page is lq_exit's own call; such a value from a caller is none.
   st.cls = given(a.cls).value_or(-1);
@@ -154,7 +161,10 @@ void write_stepwise_page() {
     d.stepwise = 0;  // the last page, with the whole beam and no highlight
     st.cls = -1;
   }
-  s.npg += 1;
+  // A page of the document: the plot package counts it, so that its own next page and the
+  // page count at the end run on after it.
+  qvplot::page += 1;
+  s.npg = qvplot::page;
   qvplot::ps_out({"GS showpage GR"}, 1);
   qvplot::ps_out({"%%Page: " + num(k), num(s.npg)}, 1);
   qvplot::ps_out({"QVpid XO"});

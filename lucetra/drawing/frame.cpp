@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/drawing/detail/frame_texts.hpp"
+#include "lucetra/drawing/detail/paper.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
@@ -35,6 +38,23 @@ std::string scientific(double v, int digits) {
   for (char& c : t)
     if (c == 'e') c = 'E';
   return t;
+}
+
+std::string real_text(double v) { return std::string(qvutil::trim_right(qvutil::r2c(v, "S*6"))); }
+
+// The error that refuses a frame which cannot be drawn, or nothing: a window corner that
+// is not a number, or a scale that puts the frame beyond the paper lengths of a drawing.
+std::optional<std::string> refused_frame(double x1, double y1, double x2, double y2, double scale, double mpu) {
+  const std::pair<const char*, double> corners[] = {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}};
+  for (const auto& [name, v] : corners)
+    if (!std::isfinite(v)) return "Window corner '" + std::string(name) + "' is not a finite number!  Frame skipped.";
+  // A scale too small is the fatal message that follows.
+  if (!(mpu >= smallest_scale)) return std::nullopt;
+  const double width = std::abs(x2 - x1) * mpu, height = std::abs(y2 - y1) * mpu;
+  if (!detail::fits_on_paper(width) || !detail::fits_on_paper(height))
+    return "'scale' = " + real_text(scale) + " makes the frame " + real_text(std::max(width, height)) +
+           " mm large, too large to be drawn!  Frame skipped.";
+  return std::nullopt;
 }
 
 bool holds_letter(const std::optional<std::string>& text, char axis) {
@@ -75,6 +95,11 @@ void lq_frame(double x1, double y1, double x2, double y2, const LqFrameArgs& a) 
   qvutil::TraceScope trace("LQ_FRAME");
   detail::require_run();
   auto& d = detail::drawing_state();
+  const double scale = a.scale.value_or(1.0);
+  if (const auto refused = refused_frame(x1, y1, x2, y2, scale, scale * s.unit_ * 1000)) {
+    lq_msg(2, *refused);
+    return;
+  }
   detail::open_user_object();
 
   s.nfrm += 1;

@@ -7,6 +7,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/drawing/detail/label_position.hpp"
+#include "lucetra/drawing/detail/paper.hpp"
 #include "lucetra/drawing/detail/plosic.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
@@ -27,6 +28,8 @@ int colour_by_action(std::string_view ac, int color_rt, const Settings& s) {
   if (has('h')) return s.lchs;
   return -99;
 }
+
+std::string size_text(double v) { return std::string(qvutil::trim_right(qvutil::r2c(v, "S*6"))); }
 
 bool carries(const surface& f, int k) { return f.fl.find(static_cast<char>(64 + k)) != std::string::npos; }
 
@@ -74,6 +77,17 @@ void label(const surface& f, const std::vector<int>& frames, const Style& st) {
   }
   const double size = place->f * st.label_size;
   const double shift = place->vertical == 'c' ? size / 2 : place->vertical == 't' ? size : 0.0;
+  // Offsets and size on paper in every frame of the label: one typing error costs the label.
+  bool drawable = detail::fits_on_paper(size);
+  for (int k : frames)
+    if (carries(f, k))
+      drawable = drawable && detail::fits_on_paper(place->dx * s.fr(k).mpu) &&
+                 detail::fits_on_paper((place->dy - s.fr(k).upy * shift) * s.fr(k).mpu);
+  if (!drawable) {
+    lq_msg(2, "Position string \"" + std::string(qvutil::trim_right(f.lp)) + "\" for label \"" + text +
+                  "\" cannot be drawn!  Label skipped.");
+    return;
+  }
   for (int k : frames) {
     if (!carries(f, k)) continue;
     qvplot::ps_text(k, {.text = text,
@@ -99,13 +113,23 @@ void lq_surf(const LqSurfArgs& a) {
   } else {
     for (int k = 1; k <= s.nfrm; ++k) frames.push_back(k);
   }
-  const Style st{.color_rt = a.color_rt.value_or(s.lcrs),
+  Style st{.color_rt = a.color_rt.value_or(s.lcrs),
                  .number_size = a.number_size.value_or(3.0),
                  .numbers = ((a.number_size && *a.number_size > 0) || (a.number_color && *a.number_color > 0)) &&
                             a.number_color.value_or(1) >= 0,
                  .number_color = a.number_color,
                  .label_color = a.label_color.value_or(1),
                  .label_size = a.label_size.value_or(s.fslb_)};
+
+  if (!detail::fits_on_paper(st.number_size)) {
+    lq_msg(2, "Size of the surface numbers " + size_text(st.number_size) + " cannot be drawn!  Numbers skipped.");
+    st.number_size = 0.0;
+    st.numbers = false;
+  }
+  if (!detail::fits_on_paper(st.label_size)) {
+    lq_msg(2, "Size of the labels " + size_text(st.label_size) + " cannot be drawn!  Labels skipped.");
+    st.label_color = 0;
+  }
 
   detail::begin_surface_object();
   qvplot::ps_set({.font = a.font,

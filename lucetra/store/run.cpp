@@ -116,7 +116,7 @@ void every_call_settings(StoreState& s) {
   s.lcrs = d.lcrs, s.lcds = d.lcds, s.lcns = d.lcns, s.lchs = d.lchs, s.lwcs = d.lwcs;
   s.icc_ = d.icc_, s.rgb_d = d.rgb_d, s.icwis = d.icwis, s.icwit = d.icwit, s.rwi_ = d.rwi_, s.wismin_ = d.wismin_;
   s.cosa = d.cosa, s.csre = d.csre, s.cstr = d.cstr;
-  s.npg = d.npg, s.nudo = d.nudo, s.nudo_bs = d.nudo_bs;
+  s.nudo = d.nudo, s.nudo_bs = d.nudo_bs;
   s.nfrm = 0, s.nfos = -4;
   s.ztab = d.ztab, s.wtab = d.wtab, s.wind = d.wind;
   s.nb = 0, s.noc = 0, s.ns = 0, s.ir = 0;
@@ -205,7 +205,10 @@ void lq_init(const LqInitArgs& a) {
   s.page += 1;
   every_call_settings(s);
   if (a.units) take_unit_words(s, *a.units);
-  if (s.plot_ == 1) start_page(s, a);
+  if (s.plot_ == 1) {
+    start_page(s, a);
+    s.npg = qvplot::page;  // the pages run on across the layouts of the document
+  }
   s.output[0] = fixed_text(default_format, 128);
   s.xmmn = 1e24, s.ymmn = 1e24, s.xmmx = -1e24, s.ymmx = -1e24;
   dfos(-4);

@@ -65,7 +65,7 @@ struct Settings {
   double wismin_ = 2.0;                // smallest waist marker, paper millimetres
   char cosa = 'd';                     // action of the closing surfaces of a component
   double csre = 0.0, cstr = 0.0;       // power reflectance and transmittance of closing surfaces
-  int npg = 1;                         // page count handed to the plot package at the end
+  int npg = 1;                         // pages of the document so far, handed to the plot package at the end
   int nudo = 0;                        // PostScript user objects written in the run
   int nudo_bs = 0;                     // first user object of a stepwise drawing
   double xmmn = 1e24, ymmn = 1e24, xmmx = -1e24, ymmx = -1e24;  // extent of all frames and surfaces

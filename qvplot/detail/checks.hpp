@@ -42,6 +42,23 @@ class FiniteCheck {
   const char* bad_ = nullptr;
 };
 
+// Collects the first given value that cannot be written on the page: its page value (the
+// value times its factor to paper units) is not finite or lies beyond largest_page_value.
+//   if (detail::PageCheck{}("size", a.size, gsf).refused()) return;
+class PageCheck {
+ public:
+  PageCheck& operator()(const char* name, double v, double factor);
+  PageCheck& operator()(const char* name, const std::optional<double>& v, double factor) {
+    return v ? (*this)(name, *v, factor) : *this;
+  }
+  // Sends "Parameter <name> is too large to be written on the page!  <consequence>" as an
+  // error of the calling routine and returns true when a value was refused.
+  bool refused(std::string_view consequence = "Nothing drawn.") const;
+
+ private:
+  const char* bad_ = nullptr;
+};
+
 // The text with the package's minimal escaping for a PostScript string: an escape stays with
 // what it escapes, a parenthesised stretch that balances (at most max_balanced characters)
 // stays whole, a parenthesis without partner gets a backslash and a lone trailing backslash

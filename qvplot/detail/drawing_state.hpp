@@ -15,6 +15,9 @@ struct DrawingState {
   // Style taken when a figure begins (letter b) and put back when it ends (letter e).
   // Start from the package defaults so that an e without a b restores something sensible.
   StyleSnapshot figure_style{};
+  // The 3-D frame whose box outline the procedure HX holds on this page (-1: none yet);
+  // every other 3-D frame of the page has an outline procedure of its own.
+  int hx_frame = -1;
 
   // Text mark-up interpreter, set afresh at every pass.
   int ios = 0;                         // read status of the last numeric argument

@@ -7,5 +7,9 @@ namespace qvplot::detail {
 inline constexpr double tiny = 1e-32;
 // Ten times the smallest normal double: data on a logarithmic axis must reach it.
 inline constexpr double smallest_log_value = 2.2250738585072014e-307;
+// Page values (paper units) beyond this are refused: far outside any sheet, yet well inside
+// the reals of a PostScript interpreter (single precision, up to 3.4e38), so that its own
+// sums and products of such values stay finite. The number texts reach it without loss.
+inline constexpr double largest_page_value = 1e30;
 
 }  // namespace qvplot::detail

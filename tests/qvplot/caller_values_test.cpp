@@ -102,6 +102,73 @@ TEST_F(CallerValues, NonFiniteValuesDrawNothing) {
   EXPECT_EQ(err, "");
 }
 
+// A finite value whose place or size on the page cannot be written (its number text would
+// not fit, or an interpreter could not read it) is refused like one that is not finite: the
+// routine's error names it, and only that item is lost.
+TEST_F(CallerValues, ValuesTooLargeForThePageDrawNothing) {
+  static const std::vector<double> xs{1, 2, 3}, huge{1, 1e300, 2};
+  static const std::array<std::array<double, 2>, 2> points{{{1, 1}, {2, 1e29}}};
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* header;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"text position", [] { qvplot::ps_text(1, {.text = "a", .xu = 1e300, .yu = 1}); }, "ERROR in PS_TEXT",
+       "Parameter xu is too large to be written on the page!  Nothing drawn."},
+      {"text position from the top edge", [] { qvplot::ps_text(1, {.text = "a", .xu = 1, .yt = -1e35}); },
+       "ERROR in PS_TEXT", "Parameter yt is too large"},
+      {"text offset", [] { qvplot::ps_text(1, {.text = "a", .xu = 1, .yu = 1, .dx = 1e300}); }, "ERROR in PS_TEXT",
+       "Parameter dx is too large to be written on the page!  Nothing drawn."},
+      {"text offset at a stored point", [] { qvplot::ps_text(1, {.text = "a", .dy = -1e300, .pname = "p"}); },
+       "ERROR in PS_TEXT", "Parameter dy is too large"},
+      {"text size", [] { qvplot::ps_text(1, {.text = "a", .xu = 1, .yu = 1, .size = 1e300}); }, "ERROR in PS_TEXT",
+       "Parameter size is too large to be written on the page!  Nothing drawn."},
+      {"text box margin", [] { qvplot::ps_text(1, {.text = "a", .xu = 1, .yu = 1, .box = 1e300}); },
+       "ERROR in PS_TEXT", "Parameter box is too large"},
+      {"graphics state", [] { qvplot::ps_set({.size = 1e300, .lw = 0.3}); }, "ERROR in PS_SET",
+       "Parameter size is too large to be written on the page!  Ignored."},
+      {"line width", [] { qvplot::ps_set({.lw = -1e300}); }, "ERROR in PS_SET", "Parameter lw is too large"},
+      {"curve data", [] { qvplot::ps_plot(1, 3, {.xv = xs, .yv = huge}); }, "ERROR in PS_PLOT",
+       "Parameter yv is too large to be written on the page!  Nothing drawn."},
+      {"curve points", [] { qvplot::ps_plot(1, 2, {.xy = points}); }, "ERROR in PS_PLOT",
+       "Parameter xy is too large to be written on the page!  Nothing drawn."},
+      {"curve origin", [] { qvplot::ps_plot(1, 3, {.xv = xs, .yv = xs, .x0 = 1e300}); }, "ERROR in PS_PLOT",
+       "Parameter x0 is too large"},
+      {"curve shift", [] { qvplot::ps_plot(1, 3, {.xv = xs, .yv = xs, .dy = 1e300}); }, "ERROR in PS_PLOT",
+       "Parameter dy is too large"},
+      {"line start", [] { qvplot::ps_line(1, {.x1 = -1e300, .y1 = 0, .x2 = 1, .y2 = 1}); }, "ERROR in PS_LINE",
+       "Parameter x1 is too large to be written on the page!  Nothing drawn."},
+      {"line end", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1e300}); }, "ERROR in PS_LINE",
+       "Parameter y2 is too large"},
+      {"line length", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .len = 1e300}); }, "ERROR in PS_LINE",
+       "Parameter len is too large"},
+      {"arc radius", [] { qvplot::ps_arc(1, {.xu = 5, .yu = 2, .r = 1e300}); }, "ERROR in PS_ARC",
+       "Parameter r is too large to be written on the page!  Nothing drawn."},
+      {"arc centre", [] { qvplot::ps_arc(1, {.xu = 5, .yb = 1e300, .r = 3}); }, "ERROR in PS_ARC",
+       "Parameter yb is too large"},
+      {"box width", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .w = 1e300, .h = 2}); }, "ERROR in PS_QUAD",
+       "Parameter w is too large to be written on the page!  Nothing drawn."},
+      {"box corner", [] { qvplot::ps_quad(1, {.xu = 1, .yu = 1, .xu2 = 1e300, .yu2 = 2}); }, "ERROR in PS_QUAD",
+       "Parameter xu2 is too large"},
+      {"box place", [] { qvplot::ps_quad(1, {.xr = -1e300, .yb = 1, .w = 1, .h = 2}); }, "ERROR in PS_QUAD",
+       "Parameter xr is too large"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    auto t = tokens_and_messages(c.draw, err);
+    EXPECT_EQ(joined(t), "") << c.what;
+    EXPECT_THAT(err, HasSubstr(c.header)) << c.what;
+    EXPECT_THAT(err, HasSubstr(c.message)) << c.what;
+  }
+  // Far off the sheet but within what a page can hold: drawn.
+  std::string err;
+  EXPECT_NE(joined(tokens_and_messages([] { qvplot::ps_text(1, {.text = "a", .xu = 1e20, .yu = 1}); }, err)), "");
+  EXPECT_NE(joined(tokens_and_messages([] { qvplot::ps_plot(1, 3, {.xv = xs, .yv = xs, .dx = 1e25}); }, err)), "");
+  EXPECT_EQ(err, "");
+}
+
 // A positive font size that the default number text would write as "0." is written with
 // significant digits: a zero size stops the interpreter.
 TEST_F(CallerValues, TinyFontSizesStayPositive) {

@@ -194,6 +194,25 @@ TEST_F(Contour, LevelsAtAndBeyondTheBorderValues) {
   EXPECT_EQ(polylines(tokens([&] { qvplot::ps_contour(1, 4, 4, z, std::vector<double>{0.1}); })).size(), 1u);
 }
 
+// Values and coordinates whose products overflow: the crossings are those of the same grid
+// at ordinary scale, in a frame scaled alike, and nothing is refused.
+TEST_F(Contour, LargeValuesCrossAsOrdinaryOnes) {
+  qvplot::ps_frame(2, -1e30, -1e30, 1e30, 1e30, {.xbl = 20, .ybl = 20, .xlen = 100, .ylen = 100});
+  qvplot::ps_frame(3, -1, -1, 1, 1, {.xbl = 20, .ybl = 20, .xlen = 100, .ylen = 100});
+  const std::vector<double> big = {0, 0, 0, 0, 1e300, 0, 0, 0, 0}, small = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const std::vector<double> xbig = {-1e30, 0, 1e30}, xsmall = {-1, 0, 1};
+  std::vector<std::string> t;
+  auto m = test_support::messages_of([&] {
+    t = tokens([&] { qvplot::ps_contour(2, 3, 3, big, std::vector<double>{0.5e300}, {.x = xbig, .y = xbig}); });
+  });
+  EXPECT_EQ(m.others, "");
+  const auto lines = polylines(t);
+  ASSERT_EQ(lines.size(), 1u) << joined(t);
+  EXPECT_EQ(lines, polylines(tokens([&] {
+              qvplot::ps_contour(3, 3, 3, small, std::vector<double>{0.5}, {.x = xsmall, .y = xsmall});
+            })));
+}
+
 TEST_F(Contour, AnalyticFieldGivesCircles) {
   // 100 - (x^2 + y^2) on a 161 by 161 grid over -10..10: level L is the circle of radius
   // sqrt(100 - L). The frame maps 20 user units onto 1000 paper units.

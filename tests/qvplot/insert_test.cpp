@@ -188,6 +188,12 @@ TEST_F(Insert, LongLinesComeOutWhole) {
 
 TEST_F(Insert, MessagesAndNothingWritten) {
   const std::string pic = file("pic.eps", picture);
+  using namespace std::string_literals;
+  const std::string nul = file("nul.ps", "%!PS\n0 0 moveto\0\n"s);
+  // A NUL byte far behind the first reading piece.
+  const std::string late = file("late.ps", "%!PS\n" + std::string(200000, ' ') + "\n\0"s);
+  const std::string dos = file("dos.eps", "\xC5\xD0\xD3\xC6\x20\x00\x00\x00%!PS-Adobe-3.0 EPSF-3.0\n"s);
+  const std::string not_text = " is not a PostScript text file!  Nothing inserted.";
   struct Case {
     const char* what;
     qvplot::PsInsertArgs args;
@@ -202,6 +208,14 @@ TEST_F(Insert, MessagesAndNothingWritten) {
       {"negative frame: silent", {.n = -1, .file = pic}, ""},
       {"neither file nor form", {.n = 1, .xl = 0, .yb = 0}, ""},
       {"blank texts count as absent", {.n = 1, .file = "  ", .form = " "}, ""},
+      {"a NUL byte: no PostScript text", {.n = 1, .file = nul}, "File " + nul + not_text},
+      {"a NUL byte late in the file", {.n = 1, .file = late}, "File " + late + not_text},
+      {"the header of a binary EPS file", {.n = 1, .file = dos}, "File " + dos + not_text},
+      {"nor as a form", {.file = dos, .form = "D"}, "File " + dos + not_text},
+      {"a place the page cannot hold", {.n = 1, .file = pic, .xu = 1e300, .yu = 0},
+       "Parameter xu is too large to be written on the page!  Nothing drawn."},
+      {"an offset the page cannot hold", {.n = 1, .file = pic, .xl = 0, .yb = 0, .dy = 1e300},
+       "Parameter dy is too large to be written on the page!"},
   };
   const int depth = qvutil::trace_depth();
   for (const auto& c : cases) {
@@ -309,6 +323,39 @@ TEST(InsertDocuments, FormsBelongToTheirDocument) {
             std::string::npos);
   doc.close();
   EXPECT_RENDERS(doc.path());
+}
+
+// A new file of the process starts with no forms, also when the tables of the old file are
+// kept: with a new file name while a document is open, and after an end that keeps them.
+TEST(InsertDocuments, ANewFileStartsWithNoForms) {
+  using namespace qvplot;
+  test_support::fresh_dir("ins_files");
+  write_file("ins_files/pic.eps", picture);
+  ps_init({.fileout = "ins_files/a"});
+  ps_frame(1, 0, 0, 10, 5);
+  ps_insert({.n = 1, .file = "ins_files/pic.eps", .xl = 0, .yb = 0, .form = "A"});
+  ps_insert({.file = "ins_files/pic.eps", .form = "B"});
+  const auto unknown_in_new_file = [](const char* what) {
+    ps_frame(1, 0, 0, 10, 5);
+    for (const char* form : {"A", "B"}) {
+      testing::internal::CaptureStderr();
+      ps_insert({.n = 1, .form = form});
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("A form '" + std::string(form) +
+                                                             "' has not yet been set up!  Skipped."),
+                std::string::npos)
+          << what << " " << form;
+    }
+  };
+  ps_init({.fileout = "ins_files/b"});  // ends a, keeps the tables
+  unknown_in_new_file("new name while open");
+  ps_exit(std::nullopt, 0);
+  ps_init({.fileout = "ins_files/c"});
+  unknown_in_new_file("after an end that keeps the tables");
+  ps_exit();
+  for (const char* f : {"ins_files/a.ps", "ins_files/b.ps", "ins_files/c.ps"}) EXPECT_RENDERS(f);
+  EXPECT_NE(read_file("ins_files/a.ps").find("execform"), std::string::npos);
+  for (const char* f : {"ins_files/b.ps", "ins_files/c.ps"})
+    EXPECT_EQ(read_file(f).find("execform"), std::string::npos) << f;
 }
 
 TEST(InsertFresh, BeforeTheFirstPsInit) {

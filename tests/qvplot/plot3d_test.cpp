@@ -79,6 +79,32 @@ TEST_F(Frame3d, OutlineClipBackgroundAndRecord) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "AX"), 3);
 }
 
+// Two clipped 3-D frames on one page: the later one has an outline of its own, so that the
+// clip of the earlier one keeps the earlier outline; the next page gives HX to its first one.
+TEST_F(Frame3d, EachFrameClipsToItsOwnOutline) {
+  const std::vector<double> z(9, 1.0);
+  qvplot::ps_init();
+  const auto has = [](const std::string& t, const std::string& part) {
+    return t.find(tokens_of(part)) != std::string::npos;
+  };
+  std::string t = joined(tokens([] { qvplot::ps_frame3d(2, 0, 10, 0, 5, 0, 2, {.xbl = 20, .xlen = 60, .clip = 1}); }));
+  EXPECT_TRUE(has(t, "/HX{200. 300. M ")) << t;
+  EXPECT_TRUE(has(t, "/RC2{newpath HX C newpath}BD")) << t;
+  t = joined(tokens([] { qvplot::ps_frame3d(5, 0, 10, 0, 5, 0, 2, {.xbl = 120, .xlen = 60, .clip = 1, .bgcolor = 4}); }));
+  EXPECT_FALSE(has(t, "/HX{")) << t;  // frame 2 keeps its outline
+  EXPECT_TRUE(has(t, "/HX5{1200. 300. M ")) << t;
+  EXPECT_TRUE(has(t, "/RC5{newpath HX5 C newpath}BD NP HX5 4 SC FI")) << t;
+  // The earlier frame is drawn after the later one was set up, clipped to its own outline.
+  t = joined(tokens([&] { qvplot::ps_plot3d(2, 3, 3, z); }));
+  EXPECT_TRUE(has(t, "RC2")) << t;
+  // Set up again on the same page, frame 2 keeps HX.
+  t = joined(tokens([] { qvplot::ps_frame3d(2, 0, 10, 0, 5, 0, 2, {.xbl = 20, .xlen = 60, .clip = 1}); }));
+  EXPECT_TRUE(has(t, "/RC2{newpath HX C newpath}BD")) << t;
+  qvplot::ps_init();
+  t = joined(tokens([] { qvplot::ps_frame3d(5, 0, 10, 0, 5, 0, 2, {.clip = 1}); }));
+  EXPECT_TRUE(has(t, "/RC5{newpath HX C newpath}BD")) << t;
+}
+
 TEST_F(Frame3d, RangeTestsDisableTheFrame) {
   auto m = test_support::messages_of([&] {
     EXPECT_EQ(joined(tokens([] { qvplot::ps_frame3d(1, 0, 10, 0, 5, 2, 2); })), "");
@@ -185,6 +211,17 @@ TEST_F(Plot3d, MaskSplitsARowAndKeepsTheHorizon) {
   // Values that are not numbers are left out like masked ones.
   z[5] = std::nan("");
   EXPECT_EQ(ps_polylines(tokens([&] { qvplot::ps_plot3d(1, 11, 2, z); })).size(), 4u);
+  // So is a value whose place on the page cannot be written, with one error for the call.
+  z[5] = 1e300;
+  z[16] = -1e300;
+  std::vector<std::string> t;
+  const auto m = test_support::messages_of([&] { t = tokens([&] { qvplot::ps_plot3d(1, 11, 2, z); }); });
+  EXPECT_EQ(ps_polylines(t), ps_polylines(tokens([&] { qvplot::ps_plot3d(1, 11, 2, z, {.mask = mask}); })));
+  EXPECT_NE(m.others.find("Parameter z holds values too large to be written on the page!"), std::string::npos);
+  EXPECT_EQ(m.others.find("Parameter z holds values too large to be written on the page!  They are left out."),
+            m.others.rfind("Parameter z holds"))
+      << m.others;
+  EXPECT_NE(m.others.find("ERROR in PS_PLOT3D"), std::string::npos) << m.others;
 }
 
 TEST_F(Plot3d, CutFaceAndMiddleRow) {

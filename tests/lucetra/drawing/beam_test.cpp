@@ -13,6 +13,7 @@
 #include "qvutil/qvutil.hpp"
 #include "tests/lucetra/drawing/beam_fixture.hpp"
 #include "tests/support/lucetra_child.hpp"
+#include "tests/support/plot_child.hpp"
 #include "tests/support/plot_state.hpp"
 #include "tests/support/support.hpp"
 
@@ -85,7 +86,7 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
         {"contours without fill are outlined", {.bw = 2.0}, 0, 8, 0, {"1", "SC"}},
         {"the programs' centre lines", {.bw = 0.0, .lc = 1, .lp = 5, .lw = 0.2}, 3, 5, 0, {"5", "LP"}},
         {"a negative line colour: markers and numbers only", {.lc = -1, .rnci = 0}, 3, 0, 5, {"0", "SC"}},
-        {"numbers with a size only: colour 0", {.rnfs = 2.0}, 3, 5, 5, {"0", "SC"}},
+        {"numbers with a size only: colour 1", {.rnfs = 2.0}, 3, 5, 5, {"1", "SC"}},
         {"numbers with a colour only: 3 mm", {.rnci = 4}, 3, 5, 5, {"4", "SC"}},
         {"numbers with a negative colour: none", {.rnfs = 2.0, .rnci = -1}, 3, 5, 0, {}},
         {"tangential waists only", {.waist = "T"}, 1, 5, 0, {"3", "SC", "FI"}},
@@ -114,6 +115,19 @@ TEST(BeamDrawing, ArgumentsAndTheirDefaults) {
         EXPECT_EQ(count(t, "M"), 0) << c.what;
       }
     }
+
+    // Numbers given only a size are not drawn in colour 0, the background.
+    EXPECT_FALSE(has(tokens_of([] { lucetra::lq_beam({.rnfs = 2.0}); }), {"0", "SC"}));
+    // A number size that no page can hold costs the numbers, not the beam.
+    std::vector<std::string> huge;
+    const auto m = test_support::messages_of([&] { huge = tokens_of([] { lucetra::lq_beam({.rnfs = 1e300}); }); });
+    EXPECT_NE(m.others.find("Size of the segment numbers 'rnfs' = 1.E300 cannot be drawn!  Numbers skipped."),
+              std::string::npos)
+        << m.others;
+    EXPECT_NE(m.others.find("ERROR in LQ_BEAM"), std::string::npos) << m.others;
+    EXPECT_EQ(count(huge, "TL"), 0);
+    EXPECT_EQ(count(huge, "ST"), 5);
+    EXPECT_EQ(count(huge, "SF"), 0);  // the font size is not touched either
 
     // Centre lines with a negative pattern define a new one on every call; width lwcs.
     EXPECT_EQ(count(plain, "PT"), 1);

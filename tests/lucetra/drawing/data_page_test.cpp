@@ -50,4 +50,24 @@ TEST(DataPage, ComponentsReadFromLinesWithInteriorsAndLabels) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// Component data with a typing error in a label position, drawn with a segment-number size
+// typed wrong too: each costs its label or its numbers, and the document ends whole.
+TEST(DataPage, TypingErrorsCostTheirItemsNotTheDocument) {
+  const auto child = test_support::run_layout_child("data_page_typos", [] {
+    lucetra::lq_init({.pform = "LETTER_L", .units = "mm", .psout = "layout"});
+    lucetra::lq_frame(-1500, -1500, 1500, 1500, {.scale = 0.06, .gpat = 0});
+    lucetra::input_f(std::string(TEST_DATA_DIR) + "/drawing/data/typing_errors.lqd");
+    lucetra::lq_trace();
+    lucetra::lq_beam({.rnfs = 1e300});
+    lucetra::lq_surf({.lw = 0.3});
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.dir + "/layout.ps";
+  EXPECT_RENDERS(ps);
+  const std::string text = test_support::read_file(ps);
+  EXPECT_EQ(text.substr(text.size() - 6), "%%EOF\n");
+  EXPECT_EQ(text.find("(Window)"), std::string::npos);
+  EXPECT_NE(text.find("(End mirror)"), std::string::npos);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_layout.hpp"
 #include "tests/support/lucetra_state.hpp"
+#include "tests/support/plot_child.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -207,6 +209,48 @@ TEST(LayoutFrame, ScaleOfZeroIsFatalWithoutEndingTheDocument) {
       },
       3, "'scale' must be larger than 0\\.!  Aborted\\.");
   EXPECT_FALSE(ends_document(child.file("t.ps")));
+}
+
+// A window corner that is not a number, or a scale that puts the frame beyond what a
+// drawing can hold, is lq_frame's own error: the frame is skipped, the document goes on.
+TEST(LayoutFrame, WindowAndScaleThatGiveNoDrawableFrame) {
+  auto child = test_support::run_layout_child("frame_undrawable", [] {
+    start_run();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+      const char* what;
+      double x1, y1, x2, y2, scale;
+      const char* message;
+    };
+    const Case cases[] = {
+        {"x1 not a number", nan, 0, 100, 100, 1, "Window corner 'x1' is not a finite number!  Frame skipped."},
+        {"infinite y1", 0, -inf, 100, 100, 1, "Window corner 'y1' is not a finite number!"},
+        {"x2 not a number", 0, 0, nan, 100, 1, "Window corner 'x2' is not a finite number!"},
+        {"infinite y2", 0, 0, 100, inf, 1, "Window corner 'y2' is not a finite number!"},
+        {"huge scale", -1500, -1500, 1500, 1500, 1e30,
+         "'scale' = 1.E30 makes the frame 3.E33 mm large, too large to be drawn!  Frame skipped."},
+        {"infinite scale", 0, 0, 100, 100, inf, "'scale' = Inf makes the frame"},
+        {"a window beyond the doubles", -1e308, 0, 1e308, 100, 1, "makes the frame Inf mm large"},
+    };
+    for (const auto& c : cases) {
+      int n = -7;
+      const auto m = test_support::messages_of(
+          [&] { lucetra::lq_frame(c.x1, c.y1, c.x2, c.y2, {.scale = c.scale, .nfr = &n}); });
+      EXPECT_NE(m.others.find(c.message), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_NE(m.others.find("ERROR in LQ_FRAME"), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_EQ(n, -7) << c.what;
+      EXPECT_EQ(layout().nfrm, 0) << c.what;
+      EXPECT_EQ(layout_drawing().duo_bs, 0) << c.what;  // nothing written
+    }
+    // A frame of a metre of paper is still drawn.
+    lucetra::lq_frame(0, 0, 1000, 1000, {.scale = 1.0});
+    EXPECT_EQ(layout().nfrm, 1);
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.file("t.ps");
+  EXPECT_TRUE(ends_document(ps));
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 TEST(LayoutFrame, AxisLetters) {

@@ -90,6 +90,28 @@ TEST(StepwiseDrawing, OnePagePerSegmentThenTheWholeBeam) {
   EXPECT_TRUE(has(test_support::ps_tokens(first), {"/LQudo2", "DO", "LQudo2", "XO", "GS", "showpage", "GR"}));
 }
 
+// The pages of a document run on across its layouts, stepwise pages included: ordinals
+// 1, 2, 3, ... without a repeat, and the trailer counts them all.
+TEST(StepwiseDrawing, PagesRunOnAcrossTheLayoutsOfTheDocument) {
+  auto child = test_support::run_layout_child("stepwise_layouts", [] {
+    for (int layout_no = 0; layout_no < 2; ++layout_no) {
+      start_run();  // the second lq_init ends the first layout and begins a new page
+      row({1.0, 1.0, 1.0});
+      lucetra::lq_beam({.bw = 1.0, .fill = 4, .frs = 1, .lrs = 3, .cls = 2});
+      if (layout_no == 1) lucetra::lq_exit();
+    }
+  });
+  ends_well(child);
+  const std::string ps = child.file("t.ps");
+  std::vector<std::string> ordinals;
+  for (const auto& line : test_support::split_lines(ps))
+    if (line.rfind("%%Page: ", 0) == 0) ordinals.push_back(test_support::rtrim(line).substr(line.rfind(' ') + 1));
+  // Per layout its own page and four stepwise pages.
+  EXPECT_EQ(ordinals, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_NE(ps.find("%%Page: 6 6\n"), std::string::npos);  // the plot package's page after the stepwise ones
+  EXPECT_EQ(trailer_pages(ps), "%%Pages: 10");
+}
+
 TEST(StepwiseDrawing, AFirstSegmentAfterTheLastGivesOnePage) {
   auto child = test_support::run_layout_child("stepwise_one_page", [] {
     start_run();

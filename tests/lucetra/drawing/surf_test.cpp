@@ -250,6 +250,40 @@ TEST(SurfaceDrawing, IllegalPositionString) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
+// A label offset or size, or a number size, that no page can hold costs that label or those
+// numbers, with lq_surf's error; the outlines and the other labels are drawn.
+TEST(SurfaceDrawing, LabelsAndNumbersBeyondThePaper) {
+  auto child = test_support::run_layout_child("surf_beyond_paper", [] {
+    start_run();
+    add_component();
+    add_surface({.ac = "r", .label = "M1", .lp = "lc1e300,1e300", .x = 10, .y = 20});
+    add_surface({.ac = "r", .label = "M2", .lp = "cc 0 0 1e300", .x = 20, .y = 20});
+    add_surface({.ac = "r", .label = "M3", .lp = "lc9,-7", .x = 30, .y = 20});
+    test_support::LayoutDocument doc("t.ps");
+    std::string ps;
+    auto m = test_support::messages_of([&] { ps = written(doc, [] { lucetra::lq_surf({.lw = 0.3}); }); });
+    EXPECT_TRUE(contains(m.others, "Position string \"lc1e300,1e300\" for label \"M1\" cannot be drawn!  Label skipped."))
+        << m.others;
+    EXPECT_TRUE(contains(m.others, "Position string \"cc 0 0 1e300\" for label \"M2\" cannot be drawn!")) << m.others;
+    EXPECT_TRUE(contains(m.others, "ERROR in LQ_SURF")) << m.others;
+    EXPECT_EQ(count(ps, " ST"), 3u);
+    EXPECT_FALSE(contains(ps, "(M1)S"));
+    EXPECT_FALSE(contains(ps, "(M2)S"));
+    EXPECT_TRUE(contains(ps, "(M3)S"));
+
+    m = test_support::messages_of([&] { ps = written(doc, [] { lucetra::lq_surf({.number_size = 1e300}); }); });
+    EXPECT_TRUE(contains(m.others, "Size of the surface numbers 1.E300 cannot be drawn!  Numbers skipped.")) << m.others;
+    EXPECT_FALSE(contains(ps, "(1)S"));
+    EXPECT_TRUE(contains(ps, "(M3)S"));
+    m = test_support::messages_of([&] { ps = written(doc, [] { lucetra::lq_surf({.label_size = -1e300}); }); });
+    EXPECT_TRUE(contains(m.others, "Size of the labels -1.E300 cannot be drawn!  Labels skipped.")) << m.others;
+    EXPECT_FALSE(contains(ps, "(M3)S"));
+    EXPECT_EQ(count(ps, " ST"), 3u);
+    lucetra::lq_exit();
+  });
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
 TEST(SurfaceDrawing, LabelColourZeroDrawsNoLabels) {
   test_support::run_layout_child("surf_label_off", [] {
     start_run();

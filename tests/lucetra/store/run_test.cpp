@@ -92,6 +92,7 @@ TEST(LayoutRun, SecondStartOfTheSameRun) {
   EXPECT_EQ(out.substr(out.size() - empty_statistics.size()), empty_statistics);
   const std::string ps = child.file("t.ps");
   EXPECT_NE(ps.find("%%Page: 2 2"), std::string::npos);
+  EXPECT_NE(ps.find("%%Pages: 2\n"), std::string::npos);  // both layouts are pages of the document
   EXPECT_TRUE(ends_document(ps));
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
