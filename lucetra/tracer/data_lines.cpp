@@ -29,8 +29,11 @@ constexpr double terminal_large = 1e12;
 constexpr double small_value = 1e-9;
 
 // Sends one piece of a data line; `end` ends the output line.
+// Position 1 is a gutter that is not shown, unless a first column that fills its whole
+// field (a four-digit segment number in the rs column) has put a character there.
 void send_piece(trace_state& t, int k, const std::string& line, bool end) {
-  const std::string_view shown = qvutil::trim_right(std::string_view(line).substr(1));
+  const std::size_t from = !line.empty() && line[0] != ' ' ? 0 : 1;
+  const std::string_view shown = qvutil::trim_right(std::string_view(line).substr(from));
   if (k == 1) {
     if (end)
       lq_msg(0, shown);
@@ -189,8 +192,9 @@ void orsd(trace_state& t, int k) {
         if (c == 3) value = s1;
         if (c == 4) value = t.isf;
         if (c == 9) value = seg.cp;
-        put_text(line, p, integer_field(value, v));
-        p += v;
+        const std::string field = integer_field(value, v);
+        put_text(line, p, field);
+        p += static_cast<int>(field.size());
         break;
       }
       case ColumnClass::action: {
@@ -210,8 +214,9 @@ void orsd(trace_state& t, int k) {
       }
       case ColumnClass::medium: {
         const int med = s.cp.holds(seg.cp) ? s.cp(seg.cp).med : 0;
-        put_text(line, p, integer_field(med, 3));
-        p += 3;
+        const std::string field = integer_field(med, 3);
+        put_text(line, p, field);
+        p += static_cast<int>(field.size());
         break;
       }
       case ColumnClass::number: {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <regex>
@@ -671,6 +672,37 @@ TEST(TraceOutput, RequestList) {
        escaped("No hit found at surface 'M3'!") + "(.|\n)*" +
        escaped("Only 1 hit(s) found at surface 'S@a@3'!  Last one saved."))
           .c_str());
+}
+
+// ------------------------------------------------------------------------- from component data
+
+// A chain of 520 plates, each with a data-output front surface: the beam crosses 1040
+// surfaces, so the four-digit segment numbers come in the trace's own lines; the file and the
+// array get the front surfaces' lines, the odd segments.
+TEST(TraceOutput, FourDigitSegmentNumbersInAChainOfPlates) {
+  auto child = test_support::run_layout_child("trace_plate_chain", [] {
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+    std::vector<std::string> lines{"b 0., 0., 0.3, p=1. # in"};
+    for (int i = 1; i <= 520; ++i) {
+      lines.push_back("c t, " + std::to_string(10 * i) + "., 0., rd=10. # P" + std::to_string(i) + ">");
+      lines.push_back("+ t, dx=2.");
+    }
+    lucetra::input_c(lines);
+    lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+    std::vector<std::string> array(600, std::string(120, ' '));
+    lucetra::lq_trace(1, "chain.txt", &array);
+    for (const auto& a : array)
+      if (a.rfind(" 999 ", 0) == 0 || a.rfind("1001 ", 0) == 0) std::printf("ARRAY[%s]\n", rtrim(a).substr(0, 11).c_str());
+  });
+  const std::string out = child.out(), file = child.file("chain.txt");
+  for (const char* line : {"\n999 1997 t ", "\n1000 1998 t ", "\n1001 2001 t ", "\n1040 2078 t "})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  for (const char* line : {"\n999 1997 t ", "\n1001 2001 t ", "\n1039 2077 t "})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("\n000 "), std::string::npos);
+  EXPECT_EQ(file.find("\n001 "), std::string::npos);
+  EXPECT_NE(out.find("ARRAY[ 999 1997 t]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ARRAY[1001 2001 t]\n"), std::string::npos) << out;
 }
 
 }  // namespace
