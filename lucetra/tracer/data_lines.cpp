@@ -148,8 +148,11 @@ void number(double x, int nd, std::string& line, int* p, std::optional<int> mode
       put(p0 + n, "   0.0");
     else
       put(p0 + n - f.shift, x >= 0 ? f.positive_reciprocal : f.negative_reciprocal);
+  } else if (const double v = nd < 0 ? 1.0 / x : x; !std::isfinite(v)) {
+    // NaN or an infinity: its text ends on the column's last position, as every value does.
+    const std::string text(qvutil::trim_right(qvutil::r2c(v)));
+    put(p0 + n + 6 - static_cast<int>(text.size()), text);
   } else {
-    const double v = nd < 0 ? 1.0 / x : x;
     std::string fmt;
     if ((m == 1 && std::abs(v) >= terminal_large) || std::abs(v) < small_value)
       fmt = "E-1." + num(std::max(n - 1, 3)) + "E+2";
@@ -222,6 +225,12 @@ void orsd(trace_state& t, int k) {
       case ColumnClass::number: {
         if (c == 18) {
           // Quadrant digit and the signed deviation from its multiple of 90 degrees.
+          if (!std::isfinite(seg.ag)) {
+            // No quadrant for a direction that is not a number.
+            p += 1;
+            number(seg.ag, v, line, &p, k);
+            break;
+          }
           const double r = positive_mod(seg.ag, two_pi);
           int q = static_cast<int>(r / (pi / 2));
           double d = r - q * (pi / 2);

@@ -49,6 +49,13 @@ TEST(DataLineNumber, ExamplesAndEdges) {
       {"file, reciprocal of zero", 0.0, -4, 2, "  1.E+30"},
       {"file, reciprocal of a tiny negative", -1e-31, -4, 2, " -1.E+30"},
       {"six digits", 1.0 / 3.0, 6, 1, "  333.333E-3"},
+      // Values that are not finite end on the column's last position like every other value.
+      {"not a number", std::nan(""), 4, 1, "       NaN"},
+      {"infinity", HUGE_VAL, 4, 1, "       Inf"},
+      {"negative infinity", -HUGE_VAL, 4, 1, "      -Inf"},
+      {"reciprocal of not a number", std::nan(""), -4, 1, "       NaN"},
+      {"file, not a number", std::nan(""), 4, 2, "       NaN"},
+      {"file, six digits, infinity", HUGE_VAL, 6, 2, "         Inf"},
   };
   for (const auto& c : cases) {
     std::string line(40, ' ');
@@ -378,6 +385,29 @@ TEST(DataLine, SegmentNumbersKeepEveryDigit) {
     EXPECT_EQ(file.substr(file.find('\n') + 1), std::string(c.shown) + "\n");
     EXPECT_EQ(lines.back(), std::string("ARRAY[") + c.element + "]");
   }
+}
+
+// Values that are not numbers keep the width of their columns, Ang without a quadrant.
+TEST(DataLine, NonFiniteValuesKeepTheirColumns) {
+  auto child = test_support::run_layout_child("print_non_finite", [] {
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0});
+    add_beam({});
+    for (int i = 1; i <= 12; ++i) add_surface({.comp = 0, .name = "# M2"});
+    tracer().ib_ = 1;
+    layout().output[0] = lucetra::fixed_text("rs Ang w0t w2t R2t pd pw lb", 128);
+    trace_state t;
+    lucetra::detail::outform(t, 1, "m");
+    worked_segment(t);
+    auto& r = layout().rs(7);
+    r.ag = std::nan("");
+    r.w2 = {std::nan(""), 0.0};
+    r.c2 = {HUGE_VAL, 0.0};
+    lucetra::detail::orsd(t, 1);
+  });
+  const auto lines = test_support::split_lines(child.out());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " rs   Ang[deg]    w0t[m]    w2t[m]    R2t[m] pd[W/m^2]  power[W] label");
+  EXPECT_EQ(lines.back(), "  7        NaN  1.000E-3       NaN  0.00E+00       NaN  998.0E-3 # M2");
 }
 
 }  // namespace

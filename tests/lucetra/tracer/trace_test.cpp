@@ -705,4 +705,28 @@ TEST(TraceOutput, FourDigitSegmentNumbersInAChainOfPlates) {
   EXPECT_NE(out.find("ARRAY[1001 2001 t]\n"), std::string::npos) << out;
 }
 
+// A curvature of 1e300 gives the light that leaves the mirror no beam radius that is a
+// number: its branch ends there with a warning naming the segment.
+TEST(TraceBranch, NonFiniteValuesEndTheBranch) {
+  auto child = test_support::run_layout_child(
+      "trace_non_finite",
+      [] {
+        lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+        lucetra::input_c(std::vector<std::string>{
+            "b 0., 0., 0.3, p=1. # in",
+            "c r, 50., 0., rd=10., ag=135., c=1e300 # M1>",
+            "c r, 50., 50., rd=10., ag=-45. # M2>",
+            "c d, 150., 50., rd=10., ag=180. # D>",
+        });
+        lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+        lucetra::lq_trace(1, "curved.txt");
+      },
+      0, "Ray segment 2 has values that are not finite!  Beam stopped.");
+  const std::string out = child.out(), file = child.file("curved.txt");
+  EXPECT_NE(out.find("\n  1   1 r "), std::string::npos) << out;
+  EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+  EXPECT_EQ(out.find("# M2"), std::string::npos) << out;
+  EXPECT_EQ(file.find("NaN"), std::string::npos) << file;
+}
+
 }  // namespace
