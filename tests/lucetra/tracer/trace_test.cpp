@@ -1,6 +1,8 @@
 // Tracing hand-built layouts end to end: the entry checks, the data file and the
 // request list, the laws of the beam optics along one branch, and the surface search.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lucetra/tracer/detail/action_language.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/support/lucetra_child.hpp"
@@ -676,6 +679,12 @@ TEST(TraceOutput, RequestList) {
 
 // ------------------------------------------------------------------------- from component data
 
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // A chain of 520 plates, each with a data-output front surface: the beam crosses 1040
 // surfaces, so the four-digit segment numbers come in the trace's own lines; the file and the
 // array get the front surfaces' lines, the odd segments.
@@ -727,6 +736,34 @@ TEST(TraceBranch, NonFiniteValuesEndTheBranch) {
   EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
   EXPECT_EQ(out.find("# M2"), std::string::npos) << out;
   EXPECT_EQ(file.find("NaN"), std::string::npos) << file;
+}
+
+// Two facing mirrors that split at every hit double their branches at every round trip: the
+// trace stops splitting at the limit, says so once, and traces the branches it has.
+TEST(TraceBranch, SplitBranchesStopAtTheLimit) {
+  auto child = test_support::run_layout_child("trace_split_limit", [] {
+    std::fflush(stderr);
+    const int e = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (e >= 0) ::dup2(e, 2);
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{
+        "b 50., 0., 0.3, p=1. # in",
+        "c {sr}, 0., 0., rd=10., ag=0., r=0.5, t=0.5 # A",
+        "c {sr}, 100., 0., rd=10., ag=180., r=0.5, t=0.5 # B",
+    });
+    lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+    lucetra::lq_trace();
+    std::printf("SPLITS %d\n", layout().nsb);
+    lucetra::lq_trace();                 // a new trace splits again
+    std::printf("SPLITS %d\n", layout().nsb);
+  });
+  const std::string limit = std::to_string(lucetra::detail::max_split_beams);
+  EXPECT_EQ(occurrences(child.file("stderr.txt"), "Number of split beams reaches the limit of " + limit +
+                                         " at surface 1 (\"# A\"): no further splits!"),
+            2u);
+  EXPECT_EQ(occurrences(child.out(), "SPLITS " + limit + "\n"), 2u);
+  // Every branch was traced: the heading comes again for each resumed one.
+  EXPECT_EQ(occurrences(child.out(), "\n rs  s2 a "), 2 * (lucetra::detail::max_split_beams + 1u));
 }
 
 }  // namespace
