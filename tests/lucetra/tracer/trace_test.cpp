@@ -701,7 +701,8 @@ TEST(TraceOutput, FourDigitSegmentNumbersInAChainOfPlates) {
     std::vector<std::string> array(600, std::string(120, ' '));
     lucetra::lq_trace(1, "chain.txt", &array);
     for (const auto& a : array)
-      if (a.rfind(" 999 ", 0) == 0 || a.rfind("1001 ", 0) == 0) std::printf("ARRAY[%s]\n", rtrim(a).substr(0, 11).c_str());
+      if (a.rfind(" 999 ", 0) == 0 || a.rfind("1001 ", 0) == 0)
+        std::printf("ARRAY[%s]\n", rtrim(a).substr(0, 11).c_str());
   });
   const std::string out = child.out(), file = child.file("chain.txt");
   for (const char* line : {"\n999 1997 t ", "\n1000 1998 t ", "\n1001 2001 t ", "\n1040 2078 t "})
