@@ -1,4 +1,5 @@
 // The allocators of the layout stores.
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -96,9 +97,11 @@ Store<nested_cavity> alloc_nc(Store<nested_cavity>& old) {
   return regrow(old, 0, s.mncl, "nested-cavity buffer");
 }
 
+// Many surfaces at one spot add a coincident hit each: the store doubles, so that filling
+// it costs a copy per record at most.
 Store<coincident_hit> alloc_is(Store<coincident_hit>& old) {
   auto& s = st();
-  s.mnis += 1;
+  s.mnis = std::max(2 * s.mnis + 1, s.mnis + 1);
   return regrow(old, 0, s.mnis, "isotopic surface buffer");
 }
 

@@ -96,7 +96,7 @@ Store<ray_segment> alloc_rs(Store<ray_segment>& old, std::optional<bool> lower =
 Store<saved_segment> alloc_sr(Store<saved_segment>& old, int n);  // 1 .. n
 Store<split_beam> alloc_sb(Store<split_beam>& old);   // 0 .. mnsb; mnsb doubled when the store exists
 Store<nested_cavity> alloc_nc(Store<nested_cavity>& old);  // 0 .. mncl, mncl raised by 1
-Store<coincident_hit> alloc_is(Store<coincident_hit>& old);  // 0 .. mnis, mnis raised by 1
+Store<coincident_hit> alloc_is(Store<coincident_hit>& old);  // 0 .. mnis, its size doubled
 Store<pending_interference> alloc_in(Store<pending_interference>& old);  // 0 .. mnin, mnin raised by 1
 Store<layout_frame> alloc_fr(Store<layout_frame>& old);  // 1 .. mnfr, mnfr raised by 1
 Store<lens> alloc_ls(Store<lens>& old);               // 0 .. mnls, mnls raised by 1

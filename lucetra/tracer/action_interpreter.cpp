@@ -50,6 +50,27 @@ void data_lines(trace_state& t) {
   if (t.isf >= 0) t.ipath = 0;
 }
 
+bool finite(const PlanePair& v) { return std::isfinite(v[0]) && std::isfinite(v[1]); }
+
+// The values a segment has at its start, and those it has once propagated to its end.
+bool start_finite(const ray_segment& r) {
+  return std::isfinite(r.a.real()) && std::isfinite(r.a.imag()) && std::isfinite(r.ag) && finite(r.w0) &&
+         finite(r.w1) && finite(r.z0) && finite(r.z1) && finite(r.c1);
+}
+bool end_finite(const ray_segment& r) {
+  return start_finite(r) && std::isfinite(r.x2) && std::isfinite(r.y2) && std::isfinite(r.rd) &&
+         std::isfinite(r.dn) && finite(r.w2) && finite(r.z2) && finite(r.c2);
+}
+
+// A segment whose values are no longer numbers (an overflow in the optics or the
+// propagation) cannot be followed: its branch ends here with a warning.
+bool stop_non_finite(trace_state& t, int segment, bool finite_values) {
+  if (finite_values) return false;
+  lq_msg(1, "Ray segment " + num(segment) + " has values that are not finite!  Beam stopped.");
+  t.isf = 0;
+  return true;
+}
+
 }  // namespace
 
 void pray(trace_state& t) {
@@ -143,6 +164,7 @@ void pray(trace_state& t) {
         if (t.istop != 0) return;
       }
       const ray_segment& b = s.rs(ts.irn);
+      if (stop_non_finite(t, ts.irn, start_finite(b))) return;
       for (int q = 0; q < 2; ++q) t.gsum[q] -= gouy(b.z1[q], b.z0[q]);
     }
 
@@ -167,6 +189,7 @@ void pray(trace_state& t) {
     if (s.ir < ts.irn) s.rs(ts.irn).ip = s.ir;
     aprod(t, ts.irn, t.dseg, 1);
     const ray_segment& b = s.rs(ts.irn);
+    if (stop_non_finite(t, ts.irn, end_finite(b))) return;
     for (int q = 0; q < 2; ++q) t.gsum[q] += gouy(b.z2[q], b.z0[q]);
     s.ir = ts.irn;
     return;

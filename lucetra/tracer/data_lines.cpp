@@ -29,8 +29,11 @@ constexpr double terminal_large = 1e12;
 constexpr double small_value = 1e-9;
 
 // Sends one piece of a data line; `end` ends the output line.
+// Position 1 is a gutter that is not shown, unless a first column that fills its whole
+// field (a four-digit segment number in the rs column) has put a character there.
 void send_piece(trace_state& t, int k, const std::string& line, bool end) {
-  const std::string_view shown = qvutil::trim_right(std::string_view(line).substr(1));
+  const std::size_t from = !line.empty() && line[0] != ' ' ? 0 : 1;
+  const std::string_view shown = qvutil::trim_right(std::string_view(line).substr(from));
   if (k == 1) {
     if (end)
       lq_msg(0, shown);
@@ -145,8 +148,11 @@ void number(double x, int nd, std::string& line, int* p, std::optional<int> mode
       put(p0 + n, "   0.0");
     else
       put(p0 + n - f.shift, x >= 0 ? f.positive_reciprocal : f.negative_reciprocal);
+  } else if (const double v = nd < 0 ? 1.0 / x : x; !std::isfinite(v)) {
+    // NaN or an infinity: its text ends on the column's last position, as every value does.
+    const std::string text(qvutil::trim_right(qvutil::r2c(v)));
+    put(p0 + n + 6 - static_cast<int>(text.size()), text);
   } else {
-    const double v = nd < 0 ? 1.0 / x : x;
     std::string fmt;
     if ((m == 1 && std::abs(v) >= terminal_large) || std::abs(v) < small_value)
       fmt = "E-1." + num(std::max(n - 1, 3)) + "E+2";
@@ -189,8 +195,9 @@ void orsd(trace_state& t, int k) {
         if (c == 3) value = s1;
         if (c == 4) value = t.isf;
         if (c == 9) value = seg.cp;
-        put_text(line, p, integer_field(value, v));
-        p += v;
+        const std::string field = integer_field(value, v);
+        put_text(line, p, field);
+        p += static_cast<int>(field.size());
         break;
       }
       case ColumnClass::action: {
@@ -210,13 +217,20 @@ void orsd(trace_state& t, int k) {
       }
       case ColumnClass::medium: {
         const int med = s.cp.holds(seg.cp) ? s.cp(seg.cp).med : 0;
-        put_text(line, p, integer_field(med, 3));
-        p += 3;
+        const std::string field = integer_field(med, 3);
+        put_text(line, p, field);
+        p += static_cast<int>(field.size());
         break;
       }
       case ColumnClass::number: {
         if (c == 18) {
           // Quadrant digit and the signed deviation from its multiple of 90 degrees.
+          if (!std::isfinite(seg.ag)) {
+            // No quadrant for a direction that is not a number.
+            p += 1;
+            number(seg.ag, v, line, &p, k);
+            break;
+          }
           const double r = positive_mod(seg.ag, two_pi);
           int q = static_cast<int>(r / (pi / 2));
           double d = r - q * (pi / 2);

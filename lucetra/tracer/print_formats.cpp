@@ -128,11 +128,10 @@ int after_last_nonblank(std::string_view line) {
 
 std::string integer_field(int n, int w) {
   char buf[16];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;  // room for every int
   const std::size_t len = static_cast<std::size_t>(end - buf);
-  if (w <= 0) return "";
-  if (ec != std::errc() || len > static_cast<std::size_t>(w)) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - len, ' ') + std::string(buf, len);
+  const std::size_t width = std::max(len, static_cast<std::size_t>(std::max(w, 0)));
+  return std::string(width - len, ' ') + std::string(buf, len);
 }
 
 void outform(trace_state& t, int k, std::string_view ul) {

@@ -1,7 +1,9 @@
 // The records of the groups at a surface hit: split branches and pending interferences.
 #include <string>
 
+#include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/action_language.hpp"
 #include "qvutil/qvutil.hpp"
@@ -31,6 +33,13 @@ bool pending_at(int isf) {
 void record_split(trace_state& t, const action_code& element, int next) {
   auto& s = store_state();
   auto& ts = trace_stores();
+  if (t.no_splits) return;
+  if (s.nsb >= max_split_beams) {
+    lq_msg(1, "Number of split beams reaches the limit of " + num(max_split_beams) + " at surface " + num(t.isf) +
+                  " (\"" + std::string(qvutil::trim_right(s.sf(t.isf).nm)) + "\"): no further splits!");
+    t.no_splits = true;
+    return;
+  }
   s.nsb += 1;
   // When a final cycle closed at this hit inside open final cycles, their saved split
   // counts rise with each split.

@@ -145,6 +145,7 @@ void trace(trace_state& t) {
   t.nis = 0, t.nss = 0;
   s.is(0).isf = 0;
   ts.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
+  t.no_splits = false;
   t.leak = {no_leak, no_leak};
   ts.opp = 0, t.ipath = 0;
   s.sb(0).op = 0;

@@ -39,7 +39,14 @@ void keep_position(trace_state& t);
 // Records made by the groups (in surface_records.cpp): a split branch resuming with
 // `element`, whose string continues at column `next`; a pending interference followed by
 // `element` (an element "h" or "n" of a cavity group is stored as finished).
+// Once a trace holds max_split_beams split branches it makes no further split: the first
+// refused split gives a warning naming its surface.
 void record_split(trace_state& t, const action_code& element, int next);
+// Split records and their volume lists live until the trace ends, and every branch is traced
+// with its segments and data lines, so the total is bounded. Layouts split a few hundred times
+// at most; ten thousand branches keep a runaway (two facing splitting mirrors double the
+// branches at every round trip) to some tens of megabytes and well under a second.
+inline constexpr int max_split_beams = 10000;
 void record_pending(trace_state& t, const action_code& element, bool cavity_group);
 
 }  // namespace lucetra::detail

@@ -44,7 +44,8 @@ std::string column_heading(int code, std::string_view ul, std::string_view ua);
 void put_text(std::string& line, int pos, std::string_view text);
 // The position after the line's last non-blank character.
 int after_last_nonblank(std::string_view line);
-// The integer n right-aligned in a field of w positions, asterisks when it does not fit.
+// The integer n right-aligned in a field of w positions; a number with more digits takes
+// as many positions as it needs, so that it never loses one.
 std::string integer_field(int n, int w);
 
 // Writes x at position p (after the last non-blank character when p is absent) with |nd|

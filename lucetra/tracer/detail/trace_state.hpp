@@ -56,6 +56,7 @@ struct trace_state {
   int nexh = 0;                        // passes of a range closing the string that this hit found exhausted (0: none)
   long long reads = 0;                 // actions read at this hit
   bool file_named = false;             // lq_trace was given a data file (a name or "*")
+  bool no_splits = false;              // the split limit was reached: no further splits in this trace
 };
 
 }  // namespace lucetra::detail

@@ -154,6 +154,23 @@ TEST(LayoutStores, StoresThatGrowByOneOrToASize) {
   });
 }
 
+// Many surfaces at one spot add a coincident hit each: the store doubles its size, as the
+// segment and split-beam stores do, and keeps its records.
+TEST(LayoutStores, CoincidentHitStoreDoubles) {
+  test_support::run_layout_child("stores_coincident", [] {
+    lucetra::lq_init({.plot = 0});
+    auto& s = layout();
+    EXPECT_EQ(bounds(s.is), (std::pair{0, 0}));
+    s.is(0).isf = 5;
+    for (const int ub : {1, 3, 7, 15}) {
+      s.is = lucetra::alloc_is(s.is);
+      EXPECT_EQ(s.mnis, ub);
+      EXPECT_EQ(bounds(s.is), (std::pair{0, ub}));
+    }
+    EXPECT_EQ(s.is(0).isf, 5);
+  });
+}
+
 TEST(LayoutStores, ResetEmptiesTheLayout) {
   test_support::run_layout_child("stores_reset", [] {
     lucetra::lq_init({.plot = 0});

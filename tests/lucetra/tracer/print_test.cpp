@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ TEST(DataLineNumber, ExamplesAndEdges) {
       {"file, reciprocal of zero", 0.0, -4, 2, "  1.E+30"},
       {"file, reciprocal of a tiny negative", -1e-31, -4, 2, " -1.E+30"},
       {"six digits", 1.0 / 3.0, 6, 1, "  333.333E-3"},
+      // Values that are not finite end on the column's last position like every other value.
+      {"not a number", std::nan(""), 4, 1, "       NaN"},
+      {"infinity", HUGE_VAL, 4, 1, "       Inf"},
+      {"negative infinity", -HUGE_VAL, 4, 1, "      -Inf"},
+      {"reciprocal of not a number", std::nan(""), -4, 1, "       NaN"},
+      {"file, not a number", std::nan(""), 4, 2, "       NaN"},
+      {"file, six digits, infinity", HUGE_VAL, 6, 2, "         Inf"},
   };
   for (const auto& c : cases) {
     std::string line(40, ' ');
@@ -321,6 +329,85 @@ TEST(DataLine, AngAndActionColumns) {
   EXPECT_EQ(lines[n - 3], "1+12.35E+0 r");
   EXPECT_EQ(lines[n - 2], "1+12.35E+0 t-23");
   EXPECT_EQ(lines[n - 1], "1+12.35E+0 r**");
+}
+
+// A segment number never loses a digit: one that fills the rs column puts its first digit
+// on the gutter, and the line is then shown from there; a longer one widens the field.
+// Numbers that fit keep their columns.
+TEST(DataLine, SegmentNumbersKeepEveryDigit) {
+  struct Case {
+    const char* what;
+    int ir;
+    const char* format;
+    const char* shown;                 // terminal and file line
+    const char* element;               // array element, position 1 included
+  };
+  const Case cases[] = {
+      {"three digits", 999, "rs s2 act pw", "999  12 r  998.0E-3", " 999  12 r  998.0E-3"},
+      {"four digits", 1000, "rs s2 act pw", "1000  12 r  998.0E-3", "1000  12 r  998.0E-3"},
+      {"four digits, not a power of ten", 1001, "rs s2 act pw", "1001  12 r  998.0E-3", "1001  12 r  998.0E-3"},
+      {"five digits", 10000, "rs s2 act pw", "10000  12 r  998.0E-3", "10000  12 r  998.0E-3"},
+      {"five digits in a wider field", 10000, "rs_4 s2", "10000  12", "10000  12"},
+      {"four digits in a wider field", 1000, "rs_4 s2", "1000  12", " 1000  12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Case cc = c;
+    auto child = test_support::run_layout_child("print_segment_digits", [cc] {
+      lucetra::lq_init({.pform = "LETTER_L", .plot = 0});
+      add_beam({});
+      for (int i = 1; i <= 12; ++i) add_surface({.comp = 0, .name = "# M2"});
+      tracer().ib_ = 1;
+      layout().output[0] = layout().output[1] = lucetra::fixed_text(cc.format, 128);
+      trace_state t;
+      std::vector<std::string> array(1, std::string(80, ' '));
+      require(qvutil::open_unit(layout().lq_out, "digits.txt", "w"), "open");
+      t.unit = layout().lq_out;
+      t.file_named = true;
+      t.mode = 3;
+      t.array = &array;
+      lucetra::detail::outform(t, 1, "m");
+      lucetra::detail::outform(t, 2, "m");
+      worked_segment(t);
+      auto& s = layout();
+      while (s.mnrs < cc.ir) s.rs = lucetra::alloc_rs(s.rs);
+      s.rs(cc.ir) = s.rs(7);
+      s.ir = cc.ir;
+      lucetra::detail::orsd(t, 1);
+      lucetra::detail::orsd(t, 2);
+      qvutil::close_unit(layout().lq_out);
+      std::printf("ARRAY[%s]\n", rtrim(array[0]).c_str());
+    });
+    const auto lines = test_support::split_lines(child.out());
+    ASSERT_GE(lines.size(), 2u) << child.out();
+    EXPECT_EQ(lines[lines.size() - 2], c.shown);
+    const std::string file = child.file("digits.txt");
+    EXPECT_EQ(file.substr(file.find('\n') + 1), std::string(c.shown) + "\n");
+    EXPECT_EQ(lines.back(), std::string("ARRAY[") + c.element + "]");
+  }
+}
+
+// Values that are not numbers keep the width of their columns, Ang without a quadrant.
+TEST(DataLine, NonFiniteValuesKeepTheirColumns) {
+  auto child = test_support::run_layout_child("print_non_finite", [] {
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0});
+    add_beam({});
+    for (int i = 1; i <= 12; ++i) add_surface({.comp = 0, .name = "# M2"});
+    tracer().ib_ = 1;
+    layout().output[0] = lucetra::fixed_text("rs Ang w0t w2t R2t pd pw lb", 128);
+    trace_state t;
+    lucetra::detail::outform(t, 1, "m");
+    worked_segment(t);
+    auto& r = layout().rs(7);
+    r.ag = std::nan("");
+    r.w2 = {std::nan(""), 0.0};
+    r.c2 = {HUGE_VAL, 0.0};
+    lucetra::detail::orsd(t, 1);
+  });
+  const auto lines = test_support::split_lines(child.out());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " rs   Ang[deg]    w0t[m]    w2t[m]    R2t[m] pd[W/m^2]  power[W] label");
+  EXPECT_EQ(lines.back(), "  7        NaN  1.000E-3       NaN  0.00E+00       NaN  998.0E-3 # M2");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Tracing hand-built layouts end to end: the entry checks, the data file and the
 // request list, the laws of the beam optics along one branch, and the surface search.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <regex>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lucetra/tracer/detail/action_language.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
 #include "tests/support/lucetra_child.hpp"
@@ -671,6 +675,96 @@ TEST(TraceOutput, RequestList) {
        escaped("No hit found at surface 'M3'!") + "(.|\n)*" +
        escaped("Only 1 hit(s) found at surface 'S@a@3'!  Last one saved."))
           .c_str());
+}
+
+// ------------------------------------------------------------------------- from component data
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A chain of 520 plates, each with a data-output front surface: the beam crosses 1040
+// surfaces, so the four-digit segment numbers come in the trace's own lines; the file and the
+// array get the front surfaces' lines, the odd segments.
+TEST(TraceOutput, FourDigitSegmentNumbersInAChainOfPlates) {
+  auto child = test_support::run_layout_child("trace_plate_chain", [] {
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+    std::vector<std::string> lines{"b 0., 0., 0.3, p=1. # in"};
+    for (int i = 1; i <= 520; ++i) {
+      lines.push_back("c t, " + std::to_string(10 * i) + "., 0., rd=10. # P" + std::to_string(i) + ">");
+      lines.push_back("+ t, dx=2.");
+    }
+    lucetra::input_c(lines);
+    lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+    std::vector<std::string> array(600, std::string(120, ' '));
+    lucetra::lq_trace(1, "chain.txt", &array);
+    for (const auto& a : array)
+      if (a.rfind(" 999 ", 0) == 0 || a.rfind("1001 ", 0) == 0)
+        std::printf("ARRAY[%s]\n", rtrim(a).substr(0, 11).c_str());
+  });
+  const std::string out = child.out(), file = child.file("chain.txt");
+  for (const char* line : {"\n999 1997 t ", "\n1000 1998 t ", "\n1001 2001 t ", "\n1040 2078 t "})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  for (const char* line : {"\n999 1997 t ", "\n1001 2001 t ", "\n1039 2077 t "})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("\n000 "), std::string::npos);
+  EXPECT_EQ(file.find("\n001 "), std::string::npos);
+  EXPECT_NE(out.find("ARRAY[ 999 1997 t]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ARRAY[1001 2001 t]\n"), std::string::npos) << out;
+}
+
+// A curvature of 1e300 gives the light that leaves the mirror no beam radius that is a
+// number: its branch ends there with a warning naming the segment.
+TEST(TraceBranch, NonFiniteValuesEndTheBranch) {
+  auto child = test_support::run_layout_child(
+      "trace_non_finite",
+      [] {
+        lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+        lucetra::input_c(std::vector<std::string>{
+            "b 0., 0., 0.3, p=1. # in",
+            "c r, 50., 0., rd=10., ag=135., c=1e300 # M1>",
+            "c r, 50., 50., rd=10., ag=-45. # M2>",
+            "c d, 150., 50., rd=10., ag=180. # D>",
+        });
+        lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+        lucetra::lq_trace(1, "curved.txt");
+      },
+      0, "Ray segment 2 has values that are not finite!  Beam stopped.");
+  const std::string out = child.out(), file = child.file("curved.txt");
+  EXPECT_NE(out.find("\n  1   1 r "), std::string::npos) << out;
+  EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+  EXPECT_EQ(out.find("# M2"), std::string::npos) << out;
+  EXPECT_EQ(file.find("NaN"), std::string::npos) << file;
+}
+
+// Two facing mirrors that split at every hit double their branches at every round trip: the
+// trace stops splitting at the limit, says so once, and traces the branches it has.
+TEST(TraceBranch, SplitBranchesStopAtTheLimit) {
+  auto child = test_support::run_layout_child("trace_split_limit", [] {
+    std::fflush(stderr);
+    const int e = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (e >= 0) ::dup2(e, 2);
+    lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{
+        "b 50., 0., 0.3, p=1. # in",
+        "c {sr}, 0., 0., rd=10., ag=0., r=0.5, t=0.5 # A",
+        "c {sr}, 100., 0., rd=10., ag=180., r=0.5, t=0.5 # B",
+    });
+    lucetra::lq_set({.lambda = lambda_mm, .iprsd = 1});
+    lucetra::lq_trace();
+    std::printf("SPLITS %d\n", layout().nsb);
+    lucetra::lq_trace();                 // a new trace splits again
+    std::printf("SPLITS %d\n", layout().nsb);
+  });
+  const std::string limit = std::to_string(lucetra::detail::max_split_beams);
+  EXPECT_EQ(occurrences(child.file("stderr.txt"), "Number of split beams reaches the limit of " + limit +
+                                         " at surface 1 (\"# A\"): no further splits!"),
+            2u);
+  EXPECT_EQ(occurrences(child.out(), "SPLITS " + limit + "\n"), 2u);
+  // Every branch was traced: the heading comes again for each resumed one.
+  EXPECT_EQ(occurrences(child.out(), "\n rs  s2 a "), 2 * (lucetra::detail::max_split_beams + 1u));
 }
 
 }  // namespace
