@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "qvutil/detail/state.hpp"
+#include "qvutil/detail/units.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace qvutil {
@@ -24,8 +25,9 @@ struct Destination {
   void record(std::string_view text, bool advance = true) const {
     if (unit >= 0) write_record(unit, text, advance);
     if (terminal) {
-      if (!text.empty()) std::fwrite(text.data(), 1, text.size(), terminal);
-      if (advance) std::fputc('\n', terminal);
+      bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), terminal) == text.size();
+      if (advance) ok = std::fputc('\n', terminal) != EOF && ok;
+      if (!ok) terminal_failed();
     }
   }
   void header_line(std::string_view text, bool last) const {
@@ -35,9 +37,10 @@ struct Destination {
       line.append(text);
       if (last) line += bold_off;
       line += '\n';
-      std::fwrite(line.data(), 1, line.size(), terminal);
+      if (std::fwrite(line.data(), 1, line.size(), terminal) != line.size()) terminal_failed();
     }
   }
+  void terminal_failed() const { detail::mark_failed(terminal == stdout ? stdout_ : stderr_); }
 };
 
 Destination destination(int kind, std::optional<int> unit) {
@@ -106,6 +109,21 @@ void write_header(const Destination& d, int kind) {
   d.header_line(last, true);
 }
 
+// The end of a fatal message: the caller's exit routine, then those of the packages with open
+// documents, then every unit flushed and status 3.
+void end_fatally(ExitRoutine proc) {
+  auto& st = detail::state();
+  if (st.fatal_ending) return;  // the fatal message under way ends the process
+  st.fatal_ending = true;
+  if (proc) proc();
+  const std::vector<detail::FatalEnd> ends = st.fatal_ends;
+  for (const auto& e : ends)
+    if (e.routine != proc) e.routine();
+  flush_units();
+  if (st.at_exit) std::_Exit(3);  // exit may not be called again from its own handlers
+  std::exit(3);
+}
+
 }  // namespace
 
 void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine proc, std::optional<bool> quiet,
@@ -138,11 +156,7 @@ void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine p
     d.record(trim_right(text));
   }
 
-  if (kind == 3) {
-    if (proc) proc();
-    flush_units();
-    std::exit(3);
-  }
+  if (kind == 3) end_fatally(proc);
 }
 
 }  // namespace qvutil
