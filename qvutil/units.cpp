@@ -146,9 +146,28 @@ void close_unit(int unit) {
   if (failed && writing && !was.failed) write_failed(unit_name_text(unit, &was), was.caller_reports);
 }
 
+namespace {
+
+// The stream of a unit open for writing that has not failed; nullptr otherwise. One look at
+// the table: the writers call it for every line.
+std::FILE* output_stream(int unit) {
+  const auto& st = detail::state();
+  switch (unit) {
+    case stdout_: return st.stdout_failed ? nullptr : stdout;
+    case stderr_: return st.stderr_failed ? nullptr : stderr;
+    case stdin_: return nullptr;
+    default: break;
+  }
+  const auto* sl = slot(unit);
+  if (!sl || !sl->stream || sl->failed || __fwritable(sl->stream) == 0) return nullptr;
+  return sl->stream;
+}
+
+}  // namespace
+
 bool write_chars(int unit, std::string_view text) {
-  if (!unit_writable(unit)) return false;
-  std::FILE* s = unit_stream(unit);
+  std::FILE* s = output_stream(unit);
+  if (!s) return false;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), s) != text.size()) {
     mark_failed(unit);
     return false;
@@ -157,8 +176,8 @@ bool write_chars(int unit, std::string_view text) {
 }
 
 bool write_record(int unit, std::string_view text, bool advance) {
-  if (!unit_writable(unit)) return false;
-  std::FILE* s = unit_stream(unit);
+  std::FILE* s = output_stream(unit);
+  if (!s) return false;
   if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), s) != text.size()) ||
       (advance && std::fputc('\n', s) == EOF)) {
     mark_failed(unit);
