@@ -14,8 +14,9 @@ int& rc = detail::state().rc;
 namespace {
 
 constexpr std::size_t header_width = 80;
-const std::string bold_on = "\a\x1b[1m";   // bell, then bold
-const std::string bold_off = "\x1b[m";
+// Views, not strings: a message may come from the exit handlers, after static objects are gone.
+constexpr std::string_view bold_on = "\a\x1b[1m";   // bell, then bold
+constexpr std::string_view bold_off = "\x1b[m";
 
 // Where one message goes: a named unit, the terminal, or both.
 struct Destination {
@@ -33,7 +34,7 @@ struct Destination {
   void header_line(std::string_view text, bool last) const {
     if (unit >= 0) write_record(unit, text);
     if (terminal) {
-      std::string line = bold_on;
+      std::string line(bold_on);
       line.append(text);
       if (last) line += bold_off;
       line += '\n';
@@ -115,12 +116,17 @@ void end_fatally(ExitRoutine proc) {
   auto& st = detail::state();
   if (st.fatal_ending) return;  // the fatal message under way ends the process
   st.fatal_ending = true;
+  // From the exit handlers (standard output failed at its last flush) the program has ended
+  // its documents already, and static objects that the exit routines use may be gone.
+  if (st.at_exit) {
+    flush_units();
+    std::_Exit(3);
+  }
   if (proc) proc();
   const std::vector<detail::FatalEnd> ends = st.fatal_ends;
   for (const auto& e : ends)
     if (e.routine != proc) e.routine();
   flush_units();
-  if (st.at_exit) std::_Exit(3);  // exit may not be called again from its own handlers
   std::exit(3);
 }
 
