@@ -54,6 +54,8 @@ Destination destination(int kind, std::optional<int> unit) {
   Destination d;
   if (writable) d.unit = a;
   if (u < 0 || standard || !writable) d.terminal = kind == 0 ? stdout : stderr;
+  // A standard stream that failed is never written again.
+  if (d.terminal && unit_failed(d.terminal == stdout ? stdout_ : stderr_)) d.terminal = nullptr;
   return d;
 }
 
