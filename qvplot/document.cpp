@@ -340,6 +340,8 @@ void default_ps_init(std::optional<std::string_view> prt) {
 }  // namespace detail
 
 void ps_init(const PsInitArgs& a) {
+  // Any fatal message of the process, also one of the utility package, ends the document.
+  qvutil::at_fatal_end(exitsr, 1);
   auto& s = detail::state();
   auto& ps = detail::setup_values();
   using detail::blank;

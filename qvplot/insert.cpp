@@ -213,9 +213,7 @@ Scan scan_for_marker(const std::string& name) {
 }
 
 // Writes characters straight to the PostScript output, past the writer's line buffer.
-void put_raw(std::FILE* out, const char* s, std::size_t n) {
-  if (out && out != stdin && n > 0) std::fwrite(s, 1, n, out);
-}
+void put_raw(int out, const char* s, std::size_t n) { qvutil::write_chars(out, std::string_view(s, n)); }
 
 // A comment line around the copy, written whole: packed into short lines, a long file name
 // would leave the comment and run as PostScript. A line end in the name would do the same.
@@ -233,7 +231,7 @@ bool copy(InsertFile& f) {
   auto& st = detail::state();
   comment_line("% Begin imported PS file:", f.name);
   if (!qvutil::open_unit(st.in_ps, f.name, "r")) return false;
-  std::FILE* out = qvutil::unit_stream(st.out_ps);
+  const int out = st.out_ps;
   LineReader reader(qvutil::unit_stream(st.in_ps));
   static const std::string blanks(256, ' ');
   Piece p;

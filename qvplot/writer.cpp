@@ -41,11 +41,10 @@ inline void copy_chars(char* dst, const char* src, std::size_t n) {
 
 // Writes `len` characters of the line buffer as one record. Without an open
 // output unit the line is dropped: the package writes only while a document is open.
+// A failed write ends the process with its message (qvutil's unit table).
 void write_line(detail::DocumentState& s, int len) {
-  if (std::FILE* f = qvutil::unit_stream(s.out_ps); f && f != stdin) {
-    s.line[static_cast<std::size_t>(len)] = '\n';  // the buffer keeps one place for the line end
-    std::fwrite(s.line.data(), 1, static_cast<std::size_t>(len) + 1, f);
-  }
+  s.line[static_cast<std::size_t>(len)] = '\n';  // the buffer keeps one place for the line end
+  qvutil::write_chars(s.out_ps, std::string_view(s.line.data(), static_cast<std::size_t>(len) + 1));
 }
 
 // Adds one piece to the line of length len; a piece that does not fit starts a new line.
@@ -108,10 +107,7 @@ void end_ps_line() {
 void write_ps_line(std::string_view line) {
   end_ps_line();
   auto& s = state();
-  if (std::FILE* f = qvutil::unit_stream(s.out_ps); f && f != stdin) {
-    std::fwrite(line.data(), 1, trimmed_length(line), f);
-    std::fputc('\n', f);
-  }
+  qvutil::write_record(s.out_ps, line.substr(0, trimmed_length(line)));
 }
 
 }  // namespace detail

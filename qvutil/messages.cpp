@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "qvutil/detail/state.hpp"
+#include "qvutil/detail/units.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace qvutil {
@@ -13,8 +14,9 @@ int& rc = detail::state().rc;
 namespace {
 
 constexpr std::size_t header_width = 80;
-const std::string bold_on = "\a\x1b[1m";   // bell, then bold
-const std::string bold_off = "\x1b[m";
+// Views, not strings: a message may come from the exit handlers, after static objects are gone.
+constexpr std::string_view bold_on = "\a\x1b[1m";   // bell, then bold
+constexpr std::string_view bold_off = "\x1b[m";
 
 // Where one message goes: a named unit, the terminal, or both.
 struct Destination {
@@ -24,20 +26,22 @@ struct Destination {
   void record(std::string_view text, bool advance = true) const {
     if (unit >= 0) write_record(unit, text, advance);
     if (terminal) {
-      if (!text.empty()) std::fwrite(text.data(), 1, text.size(), terminal);
-      if (advance) std::fputc('\n', terminal);
+      bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), terminal) == text.size();
+      if (advance) ok = std::fputc('\n', terminal) != EOF && ok;
+      if (!ok) terminal_failed();
     }
   }
   void header_line(std::string_view text, bool last) const {
     if (unit >= 0) write_record(unit, text);
     if (terminal) {
-      std::string line = bold_on;
+      std::string line(bold_on);
       line.append(text);
       if (last) line += bold_off;
       line += '\n';
-      std::fwrite(line.data(), 1, line.size(), terminal);
+      if (std::fwrite(line.data(), 1, line.size(), terminal) != line.size()) terminal_failed();
     }
   }
+  void terminal_failed() const { detail::mark_failed(terminal == stdout ? stdout_ : stderr_); }
 };
 
 Destination destination(int kind, std::optional<int> unit) {
@@ -50,6 +54,8 @@ Destination destination(int kind, std::optional<int> unit) {
   Destination d;
   if (writable) d.unit = a;
   if (u < 0 || standard || !writable) d.terminal = kind == 0 ? stdout : stderr;
+  // A standard stream that failed is never written again.
+  if (d.terminal && unit_failed(d.terminal == stdout ? stdout_ : stderr_)) d.terminal = nullptr;
   return d;
 }
 
@@ -106,6 +112,26 @@ void write_header(const Destination& d, int kind) {
   d.header_line(last, true);
 }
 
+// The end of a fatal message: the caller's exit routine, then those of the packages with open
+// documents, then every unit flushed and status 3.
+void end_fatally(ExitRoutine proc) {
+  auto& st = detail::state();
+  if (st.fatal_ending) return;  // the fatal message under way ends the process
+  st.fatal_ending = true;
+  // From the exit handlers (standard output failed at its last flush) the program has ended
+  // its documents already, and static objects that the exit routines use may be gone.
+  if (st.at_exit) {
+    flush_units();
+    std::_Exit(3);
+  }
+  if (proc) proc();
+  const std::vector<detail::FatalEnd> ends = st.fatal_ends;
+  for (const auto& e : ends)
+    if (e.routine != proc) e.routine();
+  flush_units();
+  std::exit(3);
+}
+
 }  // namespace
 
 void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine proc, std::optional<bool> quiet,
@@ -138,11 +164,7 @@ void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine p
     d.record(trim_right(text));
   }
 
-  if (kind == 3) {
-    if (proc) proc();
-    flush_units();
-    std::exit(3);
-  }
+  if (kind == 3) end_fatally(proc);
 }
 
 }  // namespace qvutil

@@ -31,17 +31,38 @@ bool unit_exists(int unit);            // every unit number from 0 up exists
 bool unit_open(int unit);              // a stream is attached to the unit
 bool unit_writable(int unit);          // a stream open for writing is attached to the unit
 std::FILE* unit_stream(int unit);      // nullptr when the unit is not open
+// Every write, flush and close of a unit is checked. A unit that fails is marked and never
+// written again, and the fatal message "Write error on file '<name>'!" (or "... on standard
+// output!") goes to standard error: the process ends with status 3 after the packages' exit
+// routines have ended the other open documents. A unit opened with
+// UnitFailure::reported_by_caller is only marked; its caller reports the failure.
+enum class UnitFailure { fatal, reported_by_caller };
 // Opens `path` on `unit` with an fopen mode ("r", "w", "a"); false on failure.
-bool open_unit(int unit, const std::string& path, const char* mode);
+bool open_unit(int unit, const std::string& path, const char* mode, UnitFailure failure = UnitFailure::fatal);
 // Attaches an existing stream (a test's memory stream, say); the table closes it.
 void attach_unit(int unit, std::FILE* stream);
 void close_unit(int unit);             // standard units are flushed, never closed
 // Writes `text` to the unit; `advance` ends the record with a line end.
-// False, with nothing written, when the unit is not open for writing.
+// False, with nothing written, when the unit is not open for writing or has failed.
 bool write_record(int unit, std::string_view text, bool advance = true);
-// Reads one line without its line end; false at end of file or error.
-bool read_record(int unit, std::string& line);
+// Writes the characters as they stand (line ends included); false as write_record.
+bool write_chars(int unit, std::string_view text);
+bool unit_failed(int unit);            // a write, flush or close of the unit failed
+// The longest record read_record takes: a longer one is cut there, the rest left unread.
+inline constexpr std::size_t max_record_length = std::size_t{1} << 20;
+// What read_record found at the end of the characters it gave.
+enum class RecordEnd { line_end, end_of_file, cut, not_text };
+// Reads one line without its line end; false at end of file or error. A record is read in
+// chunks and is cut at `limit` characters, or after the chunk that holds a NUL byte (the
+// source is no text); `end`, when given, says which.
+bool read_record(int unit, std::string& line, std::size_t limit = max_record_length, RecordEnd* end = nullptr);
 void flush_units();                    // flushes every open unit
+
+// Exit routines of the packages that open documents: every fatal message runs them (after
+// the exit routine its caller passed, and routines of a higher floor first), so that any
+// fatal message ends the open documents before the process ends. Registering a routine
+// again changes nothing.
+void at_fatal_end(void (*routine)(), int floor);
 
 // ---------------------------------------------------------------- call trace
 // Pushes `name` when present, pops when absent; `collect` switches the usage
@@ -90,7 +111,9 @@ extern int& u_werm;                    // default unit of warnings, errors and f
 extern int& rc;                        // status of the last allocation or format reading
 
 using ExitRoutine = void (*)();
-// Message kinds: 0 note, 1 warning, 2 error, 3 fatal (ends the process with status 3).
+// Message kinds: 0 note, 1 warning, 2 error, 3 fatal (ends the process with status 3). A
+// fatal message that comes while an earlier one is ending the process is written and
+// returns: the earlier one ends the process when the exit routines are done.
 void msg(int kind, std::string_view text, std::optional<int> unit = std::nullopt, ExitRoutine proc = nullptr,
          std::optional<bool> quiet = std::nullopt, std::optional<std::string_view> advance = std::nullopt);
 

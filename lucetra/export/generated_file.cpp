@@ -14,7 +14,8 @@ bool GeneratedFile::open(const std::string& name) {
   name_ = name;
   failed_ = false;
   unit_ = reusable_unit();
-  if (!qvutil::open_unit(unit_, name, "w")) {
+  // A failed write is the exporter's own error: it removes the file and says so.
+  if (!qvutil::open_unit(unit_, name, "w", qvutil::UnitFailure::reported_by_caller)) {
     unit_ = -1;
     return false;
   }
@@ -35,7 +36,7 @@ void GeneratedFile::raw(std::string_view text) {
 bool GeneratedFile::close() {
   if (unit_ < 0) return false;
   std::FILE* f = qvutil::unit_stream(unit_);
-  if (!f || std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
+  if (!f || qvutil::unit_failed(unit_) || std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
   qvutil::close_unit(unit_);
   unit_ = -1;
   return !failed_;

@@ -1,6 +1,8 @@
 // The entry points of the reader and the reading of one source: its start,
 // its lines, its end, and the restart of saved ray segments.
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -114,11 +116,15 @@ void end_reading(Reading& r) {
   rs.rpic = 0;
 }
 
-// The next line of the source into text; false at its end.
-bool next_line(const Source& src, Reading& r, std::string& text, std::string_view& line) {
+// The next line of the source into text; false at its end. A file record is read in
+// chunks and is not read past max_record_length characters, nor past the chunk that holds a
+// NUL byte: `end` says which of these ended the characters given.
+bool next_line(const Source& src, Reading& r, std::string& text, std::string_view& line,
+               qvutil::RecordEnd& end) {
   ++r.line_number;
+  end = qvutil::RecordEnd::line_end;
   if (src.kind == SourceKind::file) {
-    if (!qvutil::read_record(src.unit, text)) {
+    if (!qvutil::read_record(src.unit, text, qvutil::max_record_length, &end)) {
       std::FILE* f = qvutil::unit_stream(src.unit);
       if (f != nullptr && std::ferror(f)) {
         lq_fatal(read_error_message(r.location(), src.description));
@@ -127,6 +133,8 @@ bool next_line(const Source& src, Reading& r, std::string& text, std::string_vie
       return false;
     }
     line = text;
+    // What a NUL byte follows, and the byte itself, go to the parser, which reports it.
+    if (end == qvutil::RecordEnd::not_text) line = line.substr(0, line.find('\0') + 1);
     return true;
   }
   if (src.from_bound) {
@@ -170,9 +178,20 @@ int read_source(const Source& src) {
   rs.reading = &r;
   std::string text;
   std::string_view line;
+  qvutil::RecordEnd end{};
   // The source's own length bounds the loop: each pass takes one line of it.
-  while (next_line(src, r, text, line))
+  while (next_line(src, r, text, line, end)) {
+    if (end == qvutil::RecordEnd::cut) {
+      lq_fatal(record_too_long_message(qvutil::max_record_length, r.location()));
+      break;
+    }
     if (read_line(r, line) == LineOutcome::end_of_data) break;
+    if (end == qvutil::RecordEnd::not_text) {
+      // The rest of such a record may never end (an include of /dev/zero).
+      lq_fatal(not_text_message(r.location()));
+      break;
+    }
+  }
   end_reading(r);
   rs.reading = outer;
   return s.nb;
@@ -228,8 +247,45 @@ namespace lucetra {
 
 using namespace detail;
 
+namespace {
+
+// An allocation that fails inside a reading becomes the fatal message of the unit package's
+// character arrays, which ends the run and its document: nothing is thrown to the caller.
+template <class Work>
+int without_throwing(Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // The readings that the exception left are over.
+  reader_state().reading = nullptr;
+  reader_state().loir = -1;
+  qvutil::rc = 5014;
+  lq_fatal("(Re)Allocation of character array failed!");
+  return store_state().nb;
+}
+
+int read_f(std::string_view file, std::optional<int> frame);
+int read_c(std::optional<std::span<const std::string>> lines, std::optional<std::string_view> restart,
+           std::optional<int> frame, std::optional<std::string_view> name);
+
+}  // namespace
+
 int input_f(std::string_view file, std::optional<std::string_view> /*text*/, std::optional<int> frame) {
   qvutil::TraceScope trace("LQ_INPUT");
+  return without_throwing([&] { return read_f(file, frame); });
+}
+
+int input_c(std::optional<std::span<const std::string>> lines, std::optional<std::string_view> restart,
+            std::optional<int> frame, std::optional<std::string_view> name) {
+  qvutil::TraceScope trace("LQ_INPUT");
+  return without_throwing([&] { return read_c(lines, restart, frame, name); });
+}
+
+namespace {
+
+int read_f(std::string_view file, std::optional<int> frame) {
   ReaderState& rs = reader_state();
   std::size_t b = 0;
   while (b < file.size() && file[b] == ' ') ++b;
@@ -272,9 +328,8 @@ int input_f(std::string_view file, std::optional<std::string_view> /*text*/, std
   return read_file(name, frame);
 }
 
-int input_c(std::optional<std::span<const std::string>> lines, std::optional<std::string_view> restart,
-            std::optional<int> frame, std::optional<std::string_view> name) {
-  qvutil::TraceScope trace("LQ_INPUT");
+int read_c(std::optional<std::span<const std::string>> lines, std::optional<std::string_view> restart,
+           std::optional<int> frame, std::optional<std::string_view> name) {
   StoreState& s = store_state();
   int nb = s.nb;
   if (lines) {
@@ -320,5 +375,7 @@ int input_c(std::optional<std::span<const std::string>> lines, std::optional<std
   }
   return nb;
 }
+
+}  // namespace
 
 }  // namespace lucetra

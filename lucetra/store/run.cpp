@@ -182,6 +182,9 @@ void start_page(StoreState& s, const LqInitArgs& a) {
 
 void lq_init(const LqInitArgs& a) {
   qvutil::TraceScope trace("LQ_INIT");
+  // Any fatal message of the process, also one of a lower package, ends the run first: the
+  // open user object is closed and the document ended (before the plot package's own end).
+  qvutil::at_fatal_end(exitsr, 2);
   auto& s = detail::store_state();
   if (a.psout) s.psout_ = fixed_text(*a.psout, 32);
   if (a.prt) s.prt_ = fixed_text(qvutil::c2l(*a.prt), 3);

@@ -11,6 +11,15 @@ namespace qvutil::detail {
 struct UnitSlot {
   std::FILE* stream = nullptr;
   bool owned = false;                  // closed by the table
+  std::string name{};                  // the file's name in messages; empty: attached stream
+  bool failed = false;                 // a write, flush or close failed: never written again
+  bool caller_reports = false;         // a failure is only marked; the caller reports it
+};
+
+// An exit routine of a package above, run by every fatal message.
+struct FatalEnd {
+  void (*routine)();
+  int floor;                           // higher floors run first
 };
 
 struct State {
@@ -37,6 +46,11 @@ struct State {
 
   // units
   std::vector<UnitSlot> units;         // index = unit number
+  bool stdout_failed = false;          // the standard units' own failure marks
+  bool stderr_failed = false;
+  std::vector<FatalEnd> fatal_ends;    // registered by the packages that open documents
+  bool fatal_ending = false;           // a fatal message is ending the process
+  bool at_exit = false;                // the process is in its exit handlers
   int gun_start = 10;
   bool gun_first = true;
   std::string dtz_cache;

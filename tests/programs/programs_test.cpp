@@ -250,6 +250,39 @@ TEST(IncludedFiles, ASeptumPortsFileInTheFolderIsReadAndItsLabelWritten) {
   EXPECT_NE(data.find("# SeptumWindow"), std::string::npos) << data;
 }
 
+// A run that loses output says so and ends with status 3; the files it could still write are
+// ended as usual. /dev/full takes the place of a full disk: every write to it fails.
+TEST(LostOutput, AFailingFileOrStandardOutputEndsTheRunWithStatusThree) {
+  struct Case {
+    const char* what;
+    const char* full_file;             // a file of the run that is /dev/full; "" for none
+    bool stdout_full;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"page file", "tov6_zuzire.ps", false, "Write error on file 'tov6_zuzire.ps'!"},
+      {"data file", "tov6_center_zuzire.txt", false, "Write error on file 'tov6_center_zuzire.txt'!"},
+      {"standard output", "", true, "Write error on standard output!"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (*c.full_file) std::filesystem::create_symlink("/dev/full", dir.file(c.full_file));
+    const RunResult r = c.stdout_full
+                            ? test_support::run_program({"/bin/sh", "-c", "exec \"$0\" > /dev/full", TOV6_ZUZIRE},
+                                                        dir.path())
+                            : program_test::run_in(dir.path(), TOV6_ZUZIRE);
+    RUN_OR_SKIP(r);
+    EXPECT_EQ(r.status, 3) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_EQ(count(r.err, "Write error"), 1u) << c.what;
+    if (std::string(c.full_file) != "tov6_zuzire.ps") {
+      const std::string ps = test_support::read_file(dir.file("tov6_zuzire.ps"));
+      EXPECT_EQ(count(ps, "%%EOF"), 1u) << c.what;
+      EXPECT_RENDERS(dir.file("tov6_zuzire.ps"));
+    }
+  }
+}
+
 // The page of a run without included files, kept as PNG beside the test for a person to look at.
 TEST(Page, RendersAsPng) {
   ScratchDir dir;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,52 @@ TEST(Messages, FatalMessageEndsTheDocument) {
   std::string text = read_file(c.dir + "/doc.ps");
   EXPECT_EQ(trailer_of(text), trailer(1));
   EXPECT_RENDERS(c.dir + "/doc.ps");
+}
+
+TEST(Messages, AFailedOutputFileEndsTheRunWithoutItsTrailer) {
+  ChildSetup c = child("msg_ps_full");
+  std::filesystem::create_symlink("/dev/full", c.dir + "/doc.ps");
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", c.home.c_str(), 1);
+        if (::chdir(c.dir.c_str()) != 0) std::_Exit(2);
+        qvplot::ps_init({.fileout = "doc", .prt = "X"});
+        for (int i = 0; i < 2000; ++i) qvplot::ps_out({"1 pop"});
+        qvplot::ps_exit();
+        std::_Exit(0);  // the lost page was not noticed
+      },
+      testing::ExitedWithCode(3), "FATAL ERROR.*\n     Write error on file 'doc.ps'!");
+}
+
+// Any fatal message while a document is open ends it before the process ends: a write
+// failure of another unit, and a direct fatal message of the utility package.
+TEST(Messages, AnyFatalMessageEndsTheOpenDocument) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"data file fails", [] {
+         if (!qvutil::open_unit(70, "data.txt", "w")) std::_Exit(2);
+         qvutil::write_record(70, std::string(20000, 'x'));
+       }},
+      {"number conversion", [] { qvplot::ps_out({qvutil::r2c(1e300, "F.2")}); }},
+      {"plain fatal message", [] { qvutil::msg(3, "boom"); }},
+  };
+  for (const auto& [what, call] : cases) {
+    ChildSetup c = child(std::string("msg_any_fatal_") + (what[0] == 'd' ? "d" : what[0] == 'n' ? "n" : "p"));
+    std::filesystem::create_symlink("/dev/full", c.dir + "/data.txt");
+    EXPECT_EXIT(
+        {
+          ::setenv("HOME", c.home.c_str(), 1);
+          if (::chdir(c.dir.c_str()) != 0) std::_Exit(2);
+          qvplot::ps_init({.fileout = "doc", .prt = "X"});
+          qvplot::ps_out({"1 pop"});
+          call();
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "FATAL ERROR")
+        << what;
+    const std::string text = read_file(c.dir + "/doc.ps");
+    EXPECT_EQ(trailer_of(text), trailer(1)) << what;
+    EXPECT_RENDERS(c.dir + "/doc.ps");
+  }
 }
 
 TEST(NumberTexts, PackageDefaultsAndFormats) {

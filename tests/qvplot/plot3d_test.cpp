@@ -276,13 +276,12 @@ TEST(Plot3dAlone, FatalChecks) {
     int frame;
     double cut;
     const char* message;
-    bool trailer;
   };
   const Case cases[] = {
-      {"cut 1 in the plot", 1, 1.0, "Argument cut = 1\\.!  It should be 0\\. <= cut < 1\\.", false},
-      {"negative cut in the plot", 1, -0.5, "Argument cut = -0\\.5!  It should be 0\\. <= cut < 1\\.", false},
-      {"plain frame", 2, 0.0, "A 3d-frame #2 has not yet been set up!", true},
-      {"frame beyond the table", 30, 0.0, "A 3d-frame #30 has not yet been set up!", true},
+      {"cut 1 in the plot", 1, 1.0, "Argument cut = 1\\.!  It should be 0\\. <= cut < 1\\."},
+      {"negative cut in the plot", 1, -0.5, "Argument cut = -0\\.5!  It should be 0\\. <= cut < 1\\."},
+      {"plain frame", 2, 0.0, "A 3d-frame #2 has not yet been set up!"},
+      {"frame beyond the table", 30, 0.0, "A 3d-frame #30 has not yet been set up!"},
   };
   test_support::fresh_dir("plot3d_fatal");
   for (const auto& c : cases) {
@@ -297,8 +296,9 @@ TEST(Plot3dAlone, FatalChecks) {
         testing::ExitedWithCode(3), c.message)
         << c.what;
     const std::string ps = test_support::read_file("plot3d_fatal/f.ps");
-    EXPECT_EQ(ps.find("%%Trailer") != std::string::npos, c.trailer) << c.what;
-    if (c.trailer) EXPECT_RENDERS("plot3d_fatal/f.ps");
+    // Every fatal message ends the open document, a direct one of the checks too.
+    EXPECT_NE(ps.find("%%Trailer"), std::string::npos) << c.what;
+    EXPECT_RENDERS("plot3d_fatal/f.ps");
   }
   // The frame's own cut is tested when it is set up.
   EXPECT_EXIT(
@@ -307,7 +307,8 @@ TEST(Plot3dAlone, FatalChecks) {
         qvplot::ps_frame3d(1, 0, 10, 0, 5, 0, 2, {.cut = 1.0});
       },
       testing::ExitedWithCode(3), "Argument cut = 1\\.!  It should be 0\\. <= cut < 1\\.");
-  EXPECT_EQ(test_support::read_file("plot3d_fatal/g.ps").find("%%Trailer"), std::string::npos);
+  EXPECT_NE(test_support::read_file("plot3d_fatal/g.ps").find("%%Trailer"), std::string::npos);
+  EXPECT_RENDERS("plot3d_fatal/g.ps");
 }
 
 TEST(Plot3dAlone, BeforeAnyDocument) {

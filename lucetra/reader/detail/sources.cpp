@@ -76,6 +76,20 @@ std::string read_error_message(std::string_view location, std::string_view descr
   return s;
 }
 
+std::string record_too_long_message(std::size_t limit, std::string_view location) {
+  std::string s = "Line longer than ";
+  s += int_text(static_cast<long long>(limit));
+  s += " characters!  Aborted.\\\\Found";
+  s += location;
+  return s;
+}
+
+std::string not_text_message(std::string_view location) {
+  std::string s = "Line holds a NUL character: no text!  Aborted.\\\\Found";
+  s += location;
+  return s;
+}
+
 std::string restart_note(long long segment, std::string_view label) {
   std::string s = "\\\\Restart ray segment ";
   s += int_text(segment);

@@ -32,6 +32,9 @@ std::string file_prompt_message(std::string_view name);        // note, output l
 std::string file_not_found_message(std::string_view name);     // error, the file is skipped
 std::string input_notice(std::string_view description);        // note at the start of a reading
 std::string read_error_message(std::string_view location, std::string_view description);  // fatal
+// Fatal: a file record longer than the reader takes, and one that holds a NUL byte.
+std::string record_too_long_message(std::size_t limit, std::string_view location);
+std::string not_text_message(std::string_view location);
 std::string restart_note(long long segment, std::string_view label);
 std::string restart_error(std::string_view label);
 

@@ -65,7 +65,9 @@ TEST(LayoutFrame, BeforeTheRunIsFatal) {
         programs_frame();
       },
       3, "Call of LQ_INIT missing!  Aborted\\.");
-  EXPECT_FALSE(ends_document(child.file("other.ps")));
+  // A fatal message ends the open document, also one sent straight to the message routine.
+  EXPECT_TRUE(ends_document(child.file("other.ps")));
+  EXPECT_RENDERS(child.dir + "/other.ps");
 }
 
 TEST(LayoutFrame, TheFrameOfTheLayoutPrograms) {
@@ -199,7 +201,7 @@ TEST(LayoutFrame, GridLinesTooDenseAreFatalAfterTheDocumentEnds) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
-TEST(LayoutFrame, ScaleOfZeroIsFatalWithoutEndingTheDocument) {
+TEST(LayoutFrame, ScaleOfZeroIsFatalAndEndsTheDocument) {
   auto child = test_support::run_layout_child(
       "frame_scale",
       [] {
@@ -208,7 +210,8 @@ TEST(LayoutFrame, ScaleOfZeroIsFatalWithoutEndingTheDocument) {
         lucetra::lq_frame(0, 0, 100, 100, {.scale = 0.0, .nfr = &n});
       },
       3, "'scale' must be larger than 0\\.!  Aborted\\.");
-  EXPECT_FALSE(ends_document(child.file("t.ps")));
+  EXPECT_TRUE(ends_document(child.file("t.ps")));
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 // A window corner that is not a number, or a scale that puts the frame beyond what a

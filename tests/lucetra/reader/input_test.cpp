@@ -2,10 +2,14 @@
 // the stores, with their notices, errors and fatal messages. Every case runs in
 // a fresh process with standard input from /dev/null.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -272,6 +276,74 @@ TEST(ReaderInput, SelfIncludeIsFatal) {
         lucetra::input_c(lines);
       },
       3, "Includes nested deeper than 64 readings!");
+}
+
+// A file record is read in chunks with bounded memory: an endless record (an include of
+// /dev/zero, or of a file that links to it) gets the message of its content at once, and a
+// record longer than the reader takes is refused; the run and its document end either way.
+TEST(ReaderInput, EndlessAndBinaryRecordsEndTheRunWithTheirMessage) {
+  struct Case {
+    const char* what;
+    const char* dir;
+    std::function<void()> make;        // writes the files the reading takes
+    const char* message;
+  };
+  const Case cases[] = {
+      {"include of /dev/zero", "input_endless_zero", [] { test_support::write_file("a.lqd", "i /dev/zero\n"); },
+       "Illegal component code '"},
+      {"included file links to /dev/zero", "input_endless_link",
+       [] {
+         test_support::write_file("a.lqd", "i zero.lqd\n");
+         std::filesystem::create_symlink("/dev/zero", "zero.lqd");
+       },
+       "Illegal component code '"},
+      {"NUL byte in the label of an endless record", "input_endless_label",
+       [] {
+         test_support::write_file("a.lqd", "c rt, 0., 0. # M1" + std::string(1, '\0') + std::string(9000, 'y'));
+       },
+       "Line holds a NUL character: no text!  Aborted\\.\n     Found on line 1 of input file 'a.lqd'\\."},
+      {"record longer than the reader takes", "input_endless_long",
+       [] { test_support::write_file("a.lqd", "c rt, 0., 0." + std::string(qvutil::max_record_length, ' ') + "\n"); },
+       "Line longer than 1048576 characters!  Aborted\\.\n     Found on line 1 of input file 'a.lqd'\\."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto child = run_layout_child(
+        c.dir,
+        [&] {
+          c.make();
+          lucetra::lq_init({.units = "mm", .psout = "t"});
+          lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});
+          lucetra::input_f("a.lqd");
+        },
+        3, c.message);
+    EXPECT_RENDERS(child.dir + "/t.ps");
+  }
+}
+
+// An allocation that fails inside a reading is the fatal message of character arrays, not an
+// exception that leaves the reader; the document is ended.
+TEST(ReaderInput, AFailedAllocationIsFatalAndEndsTheDocument) {
+  const auto child = run_layout_child(
+      "input_no_memory",
+      [] {
+        lucetra::lq_init({.units = "mm", .psout = "t"});
+        lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});
+        const std::vector<std::string> lines = {"c rt, 0., 0." + std::string(std::size_t{256} << 20, ' ')};
+        // Room for the reading's small needs, not for a copy of the line.
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+          std::fclose(f);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        lucetra::input_c(lines);
+      },
+      3, "FATAL ERROR in LQ_INPUT(.|\n)*\\(Re\\)Allocation of character array failed!");
+  EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
 // Standard input read to its end (here /dev/null: nothing).

@@ -113,7 +113,9 @@ TEST(LayoutRun, CallsWithoutAStartedRunAreFatal) {
           call();
         },
         3, "Call of LQ_INIT missing!  Aborted\\.");
-    EXPECT_EQ(child.file("other.ps").find("%%EOF"), std::string::npos);
+    // The plot package's document ends all the same.
+    EXPECT_NE(child.file("other.ps").find("%%EOF"), std::string::npos);
+    EXPECT_RENDERS(child.dir + "/other.ps");
   }
 }
 
@@ -378,7 +380,37 @@ TEST(LayoutRun, FatalMessageDuringTheEndDoesNotEndTwice) {
         lucetra::lq_msg(3, "boom");
       },
       3, "boom");
-  EXPECT_EQ(child.file("t.ps").find("%%EOF"), std::string::npos);
+  // The run's end is not run again; the plot package ends the document once.
+  const std::string ps = child.file("t.ps");
+  EXPECT_EQ(ps.find("%%EOF"), ps.rfind("%%EOF"));
+  EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
+// A fatal message of a lower package, sent while a user object is open, still closes the
+// object and ends the document, so that the page renders.
+TEST(LayoutRun, AnyFatalMessageClosesTheUserObjectAndEndsTheDocument) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"number conversion", [] { qvplot::ps_out({qvutil::r2c(1e300, "F.2")}); }},
+      {"plain fatal message", [] { qvutil::msg(3, "boom"); }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    auto child = test_support::run_layout_child(
+        std::string("run_any_fatal_") + what[0],
+        [&] {
+          lucetra::lq_init({.pform = "LETTER_L", .units = "mm", .psout = "t"});
+          int n = 0;
+          lucetra::lq_frame(-1500, -1500, 1500, 1500, {.xp = 25.0, .yp = 25.0, .scale = 0.06, .nfr = &n, .gpat = 0});
+          ASSERT_EQ(test_support::layout_drawing().duo_bs, 1);  // the frame left a user object open
+          call();
+        },
+        3, "FATAL ERROR");
+    const std::string ps = child.file("t.ps");
+    EXPECT_NE(ps.find("}/LQudo"), std::string::npos);
+    EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n");
+    EXPECT_RENDERS(child.dir + "/t.ps");
+  }
 }
 
 }  // namespace
