@@ -114,9 +114,14 @@ inline bool plain_rval(std::string_view text, std::size_t pos, double& value, st
     ++pos;
     bool minus = false;
     if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
+    // At most three exponent digits, counted before they are summed: a longer
+    // exponent goes to get_rval, and the sum never leaves the int.
     int x = 0, k = 0;
-    for (; pos < n && (t[pos] >= '0' && t[pos] <= '9'); ++pos, ++k) x = x * 10 + (t[pos] - '0');
-    if (k == 0 || k > 3) return false;
+    for (; pos < n && (t[pos] >= '0' && t[pos] <= '9'); ++pos) {
+      if (++k > 3) return false;
+      x = x * 10 + (t[pos] - '0');
+    }
+    if (k == 0) return false;
     exponent += minus ? -x : x;
   }
   while (pos < n && is_blank(t[pos])) ++pos;
