@@ -290,13 +290,13 @@ Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& 
   std::size_t stop = 0;
   switch (e.kind) {
     case ValueKind::real:
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, ctx.length_factor) == ValueFault::none) {
         v.kind = ValueKind::real;
         return Shortcut::value;
       }
       // evaluate_param tries the plain number first; it failed already.
       if (const Evaluation<double> x = get_rval(value, ctx, 0);
-          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value) == ValueFault::none) {
+          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value, ctx.length_factor) == ValueFault::none) {
         v.kind = ValueKind::real;
         v.real = x.value;
         return Shortcut::value;
@@ -311,7 +311,7 @@ Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& 
     case ValueKind::reflectance: {
       double phase = 0.0;
       std::size_t phase_stop = 0;
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, ctx.length_factor) == ValueFault::none) {
         const bool has_phase = stop < value.size() && value[stop] == '<';
         if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
           v.kind = ValueKind::reflectance;
@@ -331,7 +331,7 @@ template <class SetValue>
 void read_values(Reading& r, SetValue set) {
   const StoreState& s = store_state();
   const BoundNames names(s);
-  const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length)};
+  const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length), r.length_factor};
   const ParsedLine& l = r.line;
   const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;

@@ -43,6 +43,8 @@ class NoNames final : public NameLookup {
 struct ExpressionContext {
   const NameLookup& names;
   std::string_view prefix = {};   // the reading's name prefix (blank at the top level)
+  double length_factor = 1.0;     // the reading's length factor: checks of lengths are made on
+                                  // the layout length the value becomes
 };
 
 enum class ExpressionFault : std::uint8_t {

@@ -239,6 +239,44 @@ TEST(ReaderInput, ValuesThatAreNotFiniteAreFatal) {
       3, "Occured at index 1 of input character array 'part' at or before parameter \"cc\"");
 }
 
+// The half aperture of a component line is checked as the layout length it
+// becomes: an include with a magnification of 0 or below makes a positive rd
+// fatal.
+TEST(ReaderInput, ApertureCheckedAfterTheMagnification) {
+  struct Case {
+    const char* what;
+    const char* include;
+    const char* surface;
+  };
+  const Case fatal[] = {
+      {"magnification 0", "i part, 0., 0., 0., 0.", "c r, 0., 0., rd=1."},
+      {"negative magnification", "i part, mag=-2", "c r, 0., 0., 1.5"},
+      {"radius as a small expression", "i part, mag=0", "c r, 0., 0., rd=1.+1."},
+      {"radius as a power", "i part, mag=0", "c r, 0., 0., rd=2**1"},
+  };
+  for (const Case& c : fatal) {
+    SCOPED_TRACE(c.what);
+    run_layout_child(
+        "input_aperture_mag",
+        [&] {
+          static std::vector<std::string> part;
+          part = {lucetra::fixed_text(c.surface, 128)};
+          lucetra::lq_init({.plot = 0});
+          lucetra::bind_c("part", part);
+          lucetra::input_c(std::vector<std::string>{c.include});
+        },
+        3, "Radius of component surface must not be <= zero!.*Found at index 1 of input character array 'part'");
+  }
+  run_layout_child("input_aperture_mag_ok", [] {
+    static const std::vector<std::string> part = {lucetra::fixed_text("c r, 0., 0., rd=-1.5", 128)};
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_c("part", part);
+    lucetra::input_c(std::vector<std::string>{"i part, mag=-2"});
+    ASSERT_EQ(layout().ns, 1);
+    EXPECT_DOUBLE_EQ(layout().sf(1).rd, 3.0);
+  });
+}
+
 // Expressions through the reader: bound names under the reading's prefix, the
 // operator rules, unmatched brackets.
 TEST(ReaderInput, ExpressionsInLines) {
