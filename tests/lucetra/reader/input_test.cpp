@@ -180,6 +180,8 @@ TEST(ReaderInput, FatalSyntax) {
       {"integer zero to a negative power", "b 0., 0., 1.e-3, m=0**(0-1)",
        "Occured at index 1 of input character array 'syn'\\.  Denominator is zero!"},
       {"unreadable item", "x pri='abc", "Occured at index 1 of input character array 'syn' at or before parameter \"pri\""},
+      {"unreadable order suffix", "x n+=2, rix=[1.45, 1.5],w3 abs=[0.01]",
+       "Occured at index 1 of input character array 'syn'\\..*Diffraction order in key \"n\\+\" must be a digit!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
