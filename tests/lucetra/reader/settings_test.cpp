@@ -246,6 +246,38 @@ TEST(SettingsLines, InteriorColourAndDrawingOff) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
+// A wavelength of 0 or below is refused with an error that names the key, and
+// the wavelength stays as it was; so is one that a magnification of 0 makes
+// NaN.
+TEST(SettingsLines, WavelengthAboveZero) {
+  run_layout_child("x_lam", [] {
+    static const auto part = lines128({"x lam=1."});
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_c("part", part);
+    const double before = layout().lambda_;
+    struct Case {
+      const char* what;
+      const char* line;
+      const char* location;
+    };
+    const Case cases[] = {
+        {"zero", "x lam=0.", "Found at index 1 of input character array."},
+        {"negative", "x n=1, lam=-1.064e-3", "Found at index 1 of input character array."},
+        {"negative zero", "x lam=-0.", "Found at index 1 of input character array."},
+        {"magnification 0", "i part, mag=0", "Found at index 1 of input character array 'part'."},
+    };
+    for (const Case& c : cases) {
+      const auto m = messages_of([&] { lucetra::input_c(std::vector<std::string>{c.line}); });
+      EXPECT_NE(m.others.find(std::string("Wavelength 'lam' must be above zero!  Ignored.\n     ") + c.location),
+                std::string::npos)
+          << c.what << ": " << m.others;
+      EXPECT_EQ(layout().lambda_, before) << c.what;
+    }
+    lucetra::input_c(std::vector<std::string>{"x lam=2e-3"});
+    EXPECT_EQ(layout().lambda_, 2e-3);
+  });
+}
+
 TEST(SettingsLines, ArrayWithoutCloserIsFatal) {
   run_layout_child(
       "x_array", [] {
