@@ -130,7 +130,9 @@ void settings_line_end(Reading& r) {
   }
   if (r.rgb != r.previous_rgb) {
     if (*std::min_element(r.rgb.begin(), r.rgb.end()) < white_level) {
-      if (s.nfrm >= 1) r.icc = qvplot::set_color(r.rgb, r.icc);
+      // Index 0 stands for no fill (and is the page's background colour): a new
+      // colour takes a new index then.
+      if (s.nfrm >= 1) r.icc = r.icc == 0 ? qvplot::set_color(r.rgb) : qvplot::set_color(r.rgb, r.icc);
     } else {
       r.icc = 0;
     }

@@ -246,6 +246,31 @@ TEST(SettingsLines, InteriorColourAndDrawingOff) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
+// After white (index 0: no fill) a coloured rgb takes a new colour index, so
+// colour 0, the page's background, keeps its colour.
+TEST(SettingsLines, ColourAfterWhiteTakesANewIndex) {
+  const auto child = run_layout_child("x_colour_after_white", [] {
+    lucetra::lq_init({.units = "mm", .psout = "t"});
+    lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});
+    std::array<double, 3> background{};
+    qvplot::get_color(background, 0);
+    lucetra::input_c(std::vector<std::string>{"x rgb=[1,1,1]", "d rt, 0., 0., rd=12.7 # M1", "+ t, dx=5.",
+                                              "x rgb=[1,0.8,0.8]", "d rt, 20., 0., rd=12.7 # M2", "+ t, dx=5."});
+    std::array<double, 3> rgb{};
+    qvplot::get_color(rgb, 0);
+    EXPECT_EQ(rgb, background);
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.file("t.ps");
+  EXPECT_EQ(ps.find("CT 0 [ 1. 0.8 0.8 ] put"), std::string::npos);
+  const std::size_t defined = ps.find("[ 1. 0.8 0.8 ] put");
+  ASSERT_NE(defined, std::string::npos);
+  const std::size_t ct = ps.rfind("CT ", defined);
+  ASSERT_NE(ct, std::string::npos);
+  EXPECT_NE(ps.substr(ct, defined - ct), "CT 0 ");
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
 // A wavelength of 0 or below is refused with an error that names the key, and
 // the wavelength stays as it was; so is one that a magnification of 0 makes
 // NaN.
