@@ -45,6 +45,7 @@ void add_component(Reading& r, LineType t) {
   if (!s.cp.holds(s.noc)) s.cp = alloc_cp(s.cp);
   OpenComponent& c = r.open;
   c.ended_by_line = false;
+  c.closed_by_include = false;
   c.type = static_cast<char>(t);
   c.n = 1;
   c.number = s.noc;
@@ -135,7 +136,7 @@ Opening open_line(Reading& r) {
         return Opening::skip;
       }
       if (r.open.ended_by_line) {
-        // The literal transitions: the + line extends the component that the b, o or x line ended.
+        // The literal transitions: the + line extends the component that the b, o, x or include line ended.
         lq_msg(1, found_message("Surface line after a non-surface line extends the last component!", r.location()));
         r.open.ended_by_line = false;
       }
@@ -457,6 +458,7 @@ void end_include(Reading& r) {
     include_file(trimmed, r.frame);
   }
   r.open.n = 0;
+  r.open.closed_by_include = true;
 }
 
 // The label part a surface takes: the include label for the first primary
@@ -530,7 +532,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
   if (r.type == LineType::end) return LineOutcome::end_of_data;
   if (completes_component(r.type)) {
     close_component(r);
-    r.open.ended_by_line = r.open.type != ' ' && !is_include_line(r.type);
+    r.open.ended_by_line = r.open.type != ' ';
   }
   if (l.fault.reason == LineFault::incomplete) {
     lq_msg(2, line_fault_message(l, r.location()));

@@ -489,4 +489,24 @@ TEST(FurtherSurfaces, AfterANonSurfaceLineWarns) {
   });
 }
 
+// A + line after an include line warns as after a b, o or x line, and the
+// component completed before the include keeps its body medium.
+TEST(FurtherSurfaces, AfterAnIncludeLineWarnsAndLeavesTheClosedComponent) {
+  run_layout_child("plus_after_include", [] {
+    static const auto part = lines128({"c t, 5., 0., rd=1. # P"});
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::bind_c("part", part);
+    const auto m = messages_of([] {
+      lucetra::input_c(
+          std::vector<std::string>{"d rt, 0., 0., rd=1., m=2 # A", "+ t, dx=1.", "i part, 10., 0.", "+ t, dx=3."});
+    });
+    EXPECT_NE(m.others.find("Surface line after a non-surface line extends the last component!\n     Found at index 4"),
+              std::string::npos)
+        << m.others;
+    ASSERT_GE(layout().noc, 2);
+    EXPECT_EQ(layout().cp(1).med, 2);
+    EXPECT_EQ(layout().cp(2).med, -1);  // the included one-surface component
+  });
+}
+
 }  // namespace
