@@ -288,16 +288,17 @@ enum class Shortcut { none, value, action };
 Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& e, const ExpressionContext& ctx,
                      ParamValue& v, std::string& action) {
   const std::string_view value = l.value(p);
+  const double lf = ctx.length_factor;
   std::size_t stop = 0;
   switch (e.kind) {
     case ValueKind::real:
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, ctx.length_factor) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
         v.kind = ValueKind::real;
         return Shortcut::value;
       }
       // evaluate_param tries the plain number first; it failed already.
       if (const Evaluation<double> x = get_rval(value, ctx, 0);
-          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value, ctx.length_factor) == ValueFault::none) {
+          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value, lf) == ValueFault::none) {
         v.kind = ValueKind::real;
         v.real = x.value;
         return Shortcut::value;
@@ -312,7 +313,7 @@ Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& 
     case ValueKind::reflectance: {
       double phase = 0.0;
       std::size_t phase_stop = 0;
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, ctx.length_factor) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
         const bool has_phase = stop < value.size() && value[stop] == '<';
         if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
           v.kind = ValueKind::reflectance;

@@ -579,10 +579,6 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
   return s.size();
 }
 
-}  // namespace
-
-namespace {
-
 // A result that is not finite is refused like an unconvertible number. The
 // quick forms cannot give one (exact numbers, literals that convert), but the
 // check is as cheap as the proof, so every path makes it.

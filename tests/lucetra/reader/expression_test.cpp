@@ -169,7 +169,8 @@ TEST(Expression, ValuesThatAreNotFiniteAreRefused) {
     }
   }
   // As literals out of range are (their value is left unspecified).
-  for (const char* t : {"1e999", "1.e999999999999-3", "-1e999*0"}) EXPECT_EQ(get_rval(t, ctx).conversion_status, 1) << t;
+  for (const char* t : {"1e999", "1.e999999999999-3", "-1e999*0"})
+    EXPECT_EQ(get_rval(t, ctx).conversion_status, 1) << t;
   for (const char* t : {"1e308*1.5", "-1.7976931348623157e308", "huge", "1e300*1e8"}) {
     const auto r = get_rval(t, ctx);
     EXPECT_EQ(r.conversion_status, 0) << t;
