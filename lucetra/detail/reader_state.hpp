@@ -55,7 +55,10 @@ struct OpenComponent {
   // Kept from the primary's line for its further surfaces (in the reading's axes).
   double px = 0, py = 0, pag = 0, pcos = 1, psin = 0;
   double s1 = 0;                       // sag of the primary
-  bool ended_by_line = false;          // completed by a b, o or x line: a + line extends it
+  bool ended_by_line = false;          // completed by a b, o, x or include line: a + line extends it
+  // Completed before an include line: a lone surface that a + line starts after
+  // it leaves the component as it was (no one-surface mark on its body).
+  bool closed_by_include = false;
 };
 
 // One reading of component data: one call of the line reader.

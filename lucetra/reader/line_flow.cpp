@@ -45,6 +45,7 @@ void add_component(Reading& r, LineType t) {
   if (!s.cp.holds(s.noc)) s.cp = alloc_cp(s.cp);
   OpenComponent& c = r.open;
   c.ended_by_line = false;
+  c.closed_by_include = false;
   c.type = static_cast<char>(t);
   c.n = 1;
   c.number = s.noc;
@@ -135,7 +136,7 @@ Opening open_line(Reading& r) {
         return Opening::skip;
       }
       if (r.open.ended_by_line) {
-        // The literal transitions: the + line extends the component that the b, o or x line ended.
+        // The literal transitions: the + line extends the component that the b, o, x or include line ended.
         lq_msg(1, found_message("Surface line after a non-surface line extends the last component!", r.location()));
         r.open.ended_by_line = false;
       }
@@ -287,16 +288,17 @@ enum class Shortcut { none, value, action };
 Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& e, const ExpressionContext& ctx,
                      ParamValue& v, std::string& action) {
   const std::string_view value = l.value(p);
+  const double lf = ctx.length_factor;
   std::size_t stop = 0;
   switch (e.kind) {
     case ValueKind::real:
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
         v.kind = ValueKind::real;
         return Shortcut::value;
       }
       // evaluate_param tries the plain number first; it failed already.
       if (const Evaluation<double> x = get_rval(value, ctx, 0);
-          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value) == ValueFault::none) {
+          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value, lf) == ValueFault::none) {
         v.kind = ValueKind::real;
         v.real = x.value;
         return Shortcut::value;
@@ -311,7 +313,7 @@ Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& 
     case ValueKind::reflectance: {
       double phase = 0.0;
       std::size_t phase_stop = 0;
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real) == ValueFault::none) {
+      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
         const bool has_phase = stop < value.size() && value[stop] == '<';
         if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
           v.kind = ValueKind::reflectance;
@@ -331,7 +333,7 @@ template <class SetValue>
 void read_values(Reading& r, SetValue set) {
   const StoreState& s = store_state();
   const BoundNames names(s);
-  const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length)};
+  const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length), r.length_factor};
   const ParsedLine& l = r.line;
   const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;
@@ -457,6 +459,7 @@ void end_include(Reading& r) {
     include_file(trimmed, r.frame);
   }
   r.open.n = 0;
+  r.open.closed_by_include = true;
 }
 
 // The label part a surface takes: the include label for the first primary
@@ -530,7 +533,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
   if (r.type == LineType::end) return LineOutcome::end_of_data;
   if (completes_component(r.type)) {
     close_component(r);
-    r.open.ended_by_line = r.open.type != ' ' && !is_include_line(r.type);
+    r.open.ended_by_line = r.open.type != ' ';
   }
   if (l.fault.reason == LineFault::incomplete) {
     lq_msg(2, line_fault_message(l, r.location()));

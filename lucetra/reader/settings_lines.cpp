@@ -68,6 +68,15 @@ void unit_words(Reading& r, std::string_view words) {
   }
 }
 
+// The wavelength, when it is above 0; otherwise it stays as it was.
+void wavelength(const Reading& r, double lambda) {
+  if (lambda > 0.0) {
+    store_state().lambda_ = lambda;
+    return;
+  }
+  lq_msg(2, found_message("Wavelength 'lam' must be above zero!  Ignored.", r.location()));
+}
+
 }  // namespace
 
 void settings_line_end(Reading& r) {
@@ -81,7 +90,7 @@ void settings_line_end(Reading& r) {
     evaluate_param(l, p, ctx, names, v);  // checked when the line was read
     switch (static_cast<SettingsKey>(p.key)) {
       case SettingsKey::n: r.settings_n = v.integer + (r.depth >= 1 ? r.medium_offset : 0); break;
-      case SettingsKey::lam: s.lambda_ = v.real * r.length_factor / r.mag; break;
+      case SettingsKey::lam: wavelength(r, v.real * r.length_factor / r.mag); break;
       case SettingsKey::pri:
         if (v.text_read) s.output[0] = fixed_text(v.text, s.output[0].size());
         if (rtrim(s.output[0]).empty()) {
@@ -121,7 +130,9 @@ void settings_line_end(Reading& r) {
   }
   if (r.rgb != r.previous_rgb) {
     if (*std::min_element(r.rgb.begin(), r.rgb.end()) < white_level) {
-      if (s.nfrm >= 1) r.icc = qvplot::set_color(r.rgb, r.icc);
+      // Index 0 stands for no fill (and is the page's background colour): a new
+      // colour takes a new index then.
+      if (s.nfrm >= 1) r.icc = r.icc == 0 ? qvplot::set_color(r.rgb) : qvplot::set_color(r.rgb, r.icc);
     } else {
       r.icc = 0;
     }

@@ -241,7 +241,12 @@ void lq_set(const LqSetArgs& a) {
   if (a.dpl) s.dpl_ = *a.dpl;
   if (a.dpr) s.dpr_ = *a.dpr;
   if (a.dpt) s.dpt_ = *a.dpt;
-  if (a.lambda) s.lambda_ = *a.lambda;
+  if (a.lambda) {
+    if (*a.lambda > 0.0)
+      s.lambda_ = *a.lambda;
+    else
+      lq_msg(2, "Wavelength 'lambda' must be above zero!  Ignored.");
+  }
   if (a.nsdc) s.nsdc = fixed_text(i2c(*a.nsdc), 2);
   if (a.nice) s.nice_ = *a.nice;
   if (s.plot_ == 1) {

@@ -579,13 +579,24 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
   return s.size();
 }
 
+// A result that is not finite is refused like an unconvertible number. The
+// quick forms cannot give one (exact numbers, literals that convert), but the
+// check is as cheap as the proof, so every path makes it.
+Evaluation<double> finite_only(Evaluation<double>&& r) {
+  if (r.ok() && !std::isfinite(r.value)) {
+    r.value = 0.0;
+    r.conversion_status = 1;
+  }
+  return std::move(r);
+}
+
 }  // namespace
 
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
   // Small expressions first: the reader takes exact plain numbers before it gets here.
-  if (auto simple = simple_real(text, start)) return std::move(*simple);
-  if (auto plain = plain_real(text, start)) return std::move(*plain);
-  return Evaluator<RealArithmetic>(text, ctx).run(start);
+  if (auto simple = simple_real(text, start)) return finite_only(std::move(*simple));
+  if (auto plain = plain_real(text, start)) return finite_only(std::move(*plain));
+  return finite_only(Evaluator<RealArithmetic>(text, ctx).run(start));
 }
 
 Evaluation<std::int32_t> get_ival(std::string_view text, const ExpressionContext& ctx,

@@ -43,6 +43,8 @@ class NoNames final : public NameLookup {
 struct ExpressionContext {
   const NameLookup& names;
   std::string_view prefix = {};   // the reading's name prefix (blank at the top level)
+  double length_factor = 1.0;     // the reading's length factor: checks of lengths are made on
+                                  // the layout length the value becomes
 };
 
 enum class ExpressionFault : std::uint8_t {
@@ -67,6 +69,9 @@ struct Evaluation {
 
 // Evaluates the real expression of text from position start (0-based). It ends
 // at "," "#" "<", at a ")" that closes no group (which is taken), or at the end.
+// A value that is not finite (an overflow to +-Inf, or NaN) counts as a number
+// that could not be converted, as a literal out of range does: conversion
+// status 1 and the value 0.
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx,
                             std::size_t start = 0);
 
@@ -78,6 +83,8 @@ inline constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // The quick form of get_rval for the common value: one number, optionally
 // signed, that converts exactly. True with its value and stop; false when
 // get_rval must evaluate the text (which then gives the same result or fault).
+// Its value is always finite: digits below 2**53 times a power of ten within
+// +-22.
 // Inline: the reader tries it for most values.
 inline bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
   // One pass over the number: what get_rval reads as a number and converts
@@ -114,9 +121,14 @@ inline bool plain_rval(std::string_view text, std::size_t pos, double& value, st
     ++pos;
     bool minus = false;
     if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
+    // At most three exponent digits, counted before they are summed: a longer
+    // exponent goes to get_rval, and the sum never leaves the int.
     int x = 0, k = 0;
-    for (; pos < n && (t[pos] >= '0' && t[pos] <= '9'); ++pos, ++k) x = x * 10 + (t[pos] - '0');
-    if (k == 0 || k > 3) return false;
+    for (; pos < n && (t[pos] >= '0' && t[pos] <= '9'); ++pos) {
+      if (++k > 3) return false;
+      x = x * 10 + (t[pos] - '0');
+    }
+    if (k == 0) return false;
     exponent += minus ? -x : x;
   }
   while (pos < n && is_blank(t[pos])) ++pos;

@@ -61,7 +61,7 @@ bool read_key(ParsedLine& line, ParsedParam& p, std::size_t begin, std::size_t e
     ++d;
   }
   if (d >= end || !is_digit(t[d])) {
-    stop(line, LineFault::suffix_unreadable, p.position);
+    stop(line, LineFault::suffix_unreadable, p.position, std::string(t.substr(begin, end - begin)));
     return false;
   }
   p.suffix = true;
@@ -423,6 +423,9 @@ std::string line_fault_message(const ParsedLine& line, std::string_view location
     case LineFault::suffix_unreadable:
       s = "Occured";
       s += location;
+      s += "\\\\Diffraction order in key \"";
+      s += f.key;
+      s += "\" must be a digit!";
       break;
     case LineFault::keyword_missing:
       s = "Keyword missing";

@@ -189,7 +189,7 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
     case ValueKind::rgb:
     case ValueKind::none: return;
   }
-  v.fault = check_value(e.check, l.type, v.real);
+  v.fault = check_value(e.check, l.type, v.real, ctx.length_factor);
 }
 
 std::optional<std::string_view> plain_action(std::string_view value) {

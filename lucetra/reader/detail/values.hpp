@@ -89,16 +89,17 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
 // None for anything else.
 std::optional<std::string_view> plain_action(std::string_view value);
 
-// The key table's check of a real value (none when it passes). Inline: the
-// reader makes it for every plain value.
-inline ValueFault check_value(KeyCheck check, LineType type, double x) {
+// The key table's check of a real value (none when it passes); a half
+// aperture is checked as the layout length it becomes, x times the reading's
+// length factor. Inline: the reader makes it for every plain value.
+inline ValueFault check_value(KeyCheck check, LineType type, double x, double length_factor) {
   if (check == KeyCheck::none) return ValueFault::none;  // most keys
   switch (check) {
     case KeyCheck::wavefront_radius_nonzero:
       if (x == 0.0) return ValueFault::wavefront_radius_zero;
       break;
     case KeyCheck::aperture_positive:
-      if (is_component_line(type) && x <= 0.0) return ValueFault::aperture_not_positive;
+      if (is_component_line(type) && x * length_factor <= 0.0) return ValueFault::aperture_not_positive;
       break;
     case KeyCheck::reflectance_nonnegative:
       if (x < 0.0) return ValueFault::reflectance_negative;

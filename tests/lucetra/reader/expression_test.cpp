@@ -7,7 +7,9 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +132,57 @@ TEST(Expression, ConversionStatus) {
   EXPECT_GT(get_rval("1e400", ctx).conversion_status, 0);
   EXPECT_GT(get_ival("99999999999", ctx).conversion_status, 0);
   EXPECT_EQ(get_ival("2147483647", ctx).conversion_status, 0);
+}
+
+// A value that is not finite is refused like a number out of range (the
+// literal 1e999), on every path: the general evaluator and the short forms,
+// which a leading "+" bypasses. A finite result of the largest size passes.
+TEST(Expression, ValuesThatAreNotFiniteAreRefused) {
+  TableNames names = bound();
+  names.reals["huge"] = 1e308;
+  names.reals["infinite"] = std::numeric_limits<double>::infinity();
+  const ExpressionContext ctx{names};
+  struct Case {
+    const char* what;
+    const char* text;
+  };
+  const Case refused[] = {
+      {"product overflows", "-1e308*10"},
+      {"difference of infinities", "1e300*1e300-1e300*1e300"},
+      {"sum overflows", "1e308+1e308"},
+      {"quotient overflows", "1e300/1e-10"},
+      {"power overflows", "2**2000"},
+      {"power of a negative base", "(0-1)**0.5"},
+      {"in a group", "(1e308*10)"},
+      {"before a phase", "1e308*10<90"},
+      {"bound value times a number", "huge*10"},
+      {"bound infinity", "infinite"},
+  };
+  for (const Case& c : refused) {
+    std::string general = "+";  // past the short forms
+    general += c.text;
+    for (const std::string& t : {std::string(c.text), general}) {
+      const auto r = get_rval(t, ctx);
+      EXPECT_TRUE(r.ok()) << c.what << ": " << t;
+      EXPECT_EQ(r.conversion_status, 1) << c.what << ": " << t;
+      EXPECT_EQ(r.value, 0.0) << c.what << ": " << t;
+    }
+  }
+  // As literals out of range are (their value is left unspecified).
+  for (const char* t : {"1e999", "1.e999999999999-3", "-1e999*0"})
+    EXPECT_EQ(get_rval(t, ctx).conversion_status, 1) << t;
+  for (const char* t : {"1e308*1.5", "-1.7976931348623157e308", "huge", "1e300*1e8"}) {
+    const auto r = get_rval(t, ctx);
+    EXPECT_EQ(r.conversion_status, 0) << t;
+    EXPECT_TRUE(std::isfinite(r.value)) << t;
+  }
+  // The quick form leaves long exponents to the evaluator before it sums their digits.
+  double v = 0;
+  std::size_t stop = 0;
+  for (const char* t : {"1.e999999999999-3", "1e9999999999", "1e0001", "5d99999999999999999999"})
+    EXPECT_FALSE(plain_rval(t, 0, v, stop)) << t;
+  EXPECT_TRUE(plain_rval("1e005", 0, v, stop));
+  EXPECT_EQ(v, 1e5);
 }
 
 // Numbers take the quick conversion where it is exact and the general one

@@ -184,6 +184,8 @@ TEST(ReaderInput, FatalSyntax) {
       {"integer zero to a negative power", "b 0., 0., 1.e-3, m=0**(0-1)",
        "Occured at index 1 of input character array 'syn'\\.  Denominator is zero!"},
       {"unreadable item", "x pri='abc", "Occured at index 1 of input character array 'syn' at or before parameter \"pri\""},
+      {"unreadable order suffix", "x n+=2, rix=[1.45, 1.5],w3 abs=[0.01]",
+       "Occured at index 1 of input character array 'syn'\\..*Diffraction order in key \"n\\+\" must be a digit!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,6 +198,89 @@ TEST(ReaderInput, FatalSyntax) {
         },
         3, c.message);
   }
+}
+
+// A value that is not finite ends the reading with the conversion message of
+// its parameter, as the literal 1e999 does, whichever way the value is read.
+TEST(ReaderInput, ValuesThatAreNotFiniteAreFatal) {
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"literal out of range", "b 0., 0., 1e999", "w"},
+      {"overflowing angle", "c r, 0., 0., rd=1., ag=-1e308*10", "ag"},
+      {"difference of infinities", "c r, x=1e300*1e300-1e300*1e300, y=0., rd=1.", "x"},
+      {"power that overflows", "b 0., 0., 2**2000", "w"},
+      {"phase after the power", "c r, 0., 0., rd=1., r=1.<1e308*10", "r"},
+      {"bound value times a number", "b huge*10, 0., 1.e-3", "x"},
+      {"wavelength", "x lam=1e308*10", "lam"},
+      {"long exponent", "b 0, 0, 1.e999999999999-3", "w"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message =
+        std::string("Occured at index 1 of input character array 'syn' at or before parameter \"") + c.key + "\"";
+    run_layout_child(
+        "input_not_finite",
+        [&] {
+          lucetra::lq_init({.plot = 0});
+          lucetra::bind_r("huge", 1e308);
+          const std::vector<std::string> lines = {c.line};
+          lucetra::input_c(lines, std::nullopt, std::nullopt, "'syn'");
+        },
+        3, message.c_str());
+  }
+  // An option item that re-binds a real name through its expression.
+  run_layout_child(
+      "input_not_finite_option",
+      [] {
+        static const std::vector<std::string> part = {lucetra::fixed_text("p cc=1.", 128),
+                                                      lucetra::fixed_text("c r, 0., 0., rd=1., c=cc", 128)};
+        lucetra::lq_init({.plot = 0});
+        lucetra::bind_c("part", part);
+        lucetra::input_c(std::vector<std::string>{"i part % cc=1e308*10"});
+      },
+      3, "Occured at index 1 of input character array 'part' at or before parameter \"cc\"");
+}
+
+// The half aperture of a component line is checked as the layout length it
+// becomes: an include with a magnification of 0 or below makes a positive rd
+// fatal.
+TEST(ReaderInput, ApertureCheckedAfterTheMagnification) {
+  struct Case {
+    const char* what;
+    const char* include;
+    const char* surface;
+  };
+  const Case fatal[] = {
+      {"magnification 0", "i part, 0., 0., 0., 0.", "c r, 0., 0., rd=1."},
+      {"negative magnification", "i part, mag=-2", "c r, 0., 0., 1.5"},
+      {"radius as a small expression", "i part, mag=0", "c r, 0., 0., rd=1.+1."},
+      {"radius as a power", "i part, mag=0", "c r, 0., 0., rd=2**1"},
+  };
+  for (const Case& c : fatal) {
+    SCOPED_TRACE(c.what);
+    run_layout_child(
+        "input_aperture_mag",
+        [&] {
+          static std::vector<std::string> part;
+          part = {lucetra::fixed_text(c.surface, 128)};
+          lucetra::lq_init({.plot = 0});
+          lucetra::bind_c("part", part);
+          lucetra::input_c(std::vector<std::string>{c.include});
+        },
+        3, "Radius of component surface must not be <= zero!.*Found at index 1 of input character array 'part'");
+  }
+  run_layout_child("input_aperture_mag_ok", [] {
+    static const std::vector<std::string> part = {lucetra::fixed_text("c r, 0., 0., rd=-1.5", 128)};
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_c("part", part);
+    lucetra::input_c(std::vector<std::string>{"i part, mag=-2"});
+    ASSERT_EQ(layout().ns, 1);
+    EXPECT_DOUBLE_EQ(layout().sf(1).rd, 3.0);
+  });
 }
 
 // Expressions through the reader: bound names under the reading's prefix, the

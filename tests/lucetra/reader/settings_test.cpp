@@ -246,6 +246,63 @@ TEST(SettingsLines, InteriorColourAndDrawingOff) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
+// After white (index 0: no fill) a coloured rgb takes a new colour index, so
+// colour 0, the page's background, keeps its colour.
+TEST(SettingsLines, ColourAfterWhiteTakesANewIndex) {
+  const auto child = run_layout_child("x_colour_after_white", [] {
+    lucetra::lq_init({.units = "mm", .psout = "t"});
+    lucetra::lq_frame(-50, -50, 50, 50, {.scale = 1.0});
+    std::array<double, 3> background{};
+    qvplot::get_color(background, 0);
+    lucetra::input_c(std::vector<std::string>{"x rgb=[1,1,1]", "d rt, 0., 0., rd=12.7 # M1", "+ t, dx=5.",
+                                              "x rgb=[1,0.8,0.8]", "d rt, 20., 0., rd=12.7 # M2", "+ t, dx=5."});
+    std::array<double, 3> rgb{};
+    qvplot::get_color(rgb, 0);
+    EXPECT_EQ(rgb, background);
+    lucetra::lq_exit();
+  });
+  const std::string ps = child.file("t.ps");
+  EXPECT_EQ(ps.find("CT 0 [ 1. 0.8 0.8 ] put"), std::string::npos);
+  const std::size_t defined = ps.find("[ 1. 0.8 0.8 ] put");
+  ASSERT_NE(defined, std::string::npos);
+  const std::size_t ct = ps.rfind("CT ", defined);
+  ASSERT_NE(ct, std::string::npos);
+  EXPECT_NE(ps.substr(ct, defined - ct), "CT 0 ");
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
+// A wavelength of 0 or below is refused with an error that names the key, and
+// the wavelength stays as it was; so is one that a magnification of 0 makes
+// NaN.
+TEST(SettingsLines, WavelengthAboveZero) {
+  run_layout_child("x_lam", [] {
+    static const auto part = lines128({"x lam=1."});
+    lucetra::lq_init({.plot = 0});
+    lucetra::bind_c("part", part);
+    const double before = layout().lambda_;
+    struct Case {
+      const char* what;
+      const char* line;
+      const char* location;
+    };
+    const Case cases[] = {
+        {"zero", "x lam=0.", "Found at index 1 of input character array."},
+        {"negative", "x n=1, lam=-1.064e-3", "Found at index 1 of input character array."},
+        {"negative zero", "x lam=-0.", "Found at index 1 of input character array."},
+        {"magnification 0", "i part, mag=0", "Found at index 1 of input character array 'part'."},
+    };
+    for (const Case& c : cases) {
+      const auto m = messages_of([&] { lucetra::input_c(std::vector<std::string>{c.line}); });
+      EXPECT_NE(m.others.find(std::string("Wavelength 'lam' must be above zero!  Ignored.\n     ") + c.location),
+                std::string::npos)
+          << c.what << ": " << m.others;
+      EXPECT_EQ(layout().lambda_, before) << c.what;
+    }
+    lucetra::input_c(std::vector<std::string>{"x lam=2e-3"});
+    EXPECT_EQ(layout().lambda_, 2e-3);
+  });
+}
+
 TEST(SettingsLines, ArrayWithoutCloserIsFatal) {
   run_layout_child(
       "x_array", [] {
@@ -429,6 +486,26 @@ TEST(FurtherSurfaces, AfterANonSurfaceLineWarns) {
               std::string::npos) << m.others;
     EXPECT_NE(m.others.find("More than 2 surfaces"), std::string::npos);  // the component holds two now
     EXPECT_EQ(layout().sf(2).cp, 1);
+  });
+}
+
+// A + line after an include line warns as after a b, o or x line, and the
+// component completed before the include keeps its body medium.
+TEST(FurtherSurfaces, AfterAnIncludeLineWarnsAndLeavesTheClosedComponent) {
+  run_layout_child("plus_after_include", [] {
+    static const auto part = lines128({"c t, 5., 0., rd=1. # P"});
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::bind_c("part", part);
+    const auto m = messages_of([] {
+      lucetra::input_c(
+          std::vector<std::string>{"d rt, 0., 0., rd=1., m=2 # A", "+ t, dx=1.", "i part, 10., 0.", "+ t, dx=3."});
+    });
+    EXPECT_NE(m.others.find("Surface line after a non-surface line extends the last component!\n     Found at index 4"),
+              std::string::npos)
+        << m.others;
+    ASSERT_GE(layout().noc, 2);
+    EXPECT_EQ(layout().cp(1).med, 2);
+    EXPECT_EQ(layout().cp(2).med, -1);  // the included one-surface component
   });
 }
 
