@@ -8,7 +8,7 @@
 #include "lucetra/store/run.hpp"
 #include "lucetra/tracer/detail/action_language.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
-#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/interference.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"

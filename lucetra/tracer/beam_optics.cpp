@@ -5,7 +5,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
-#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -68,7 +68,7 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
     t.rixi = index_of_medium(s, medium_of(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
     t.rixp = 0;
   }
-  ts.knh = ts.kh * t.rixi;
+  double knh = ts.kh * t.rixi;  // wave number in the medium the new segment runs in
 
   // Medium beyond and the curvatures as the beam meets them.
   int m = medium_of(s, sfc.cp);
@@ -182,7 +182,7 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
                       ") that it never entered!");
       }
     }
-    ts.knh *= rho;
+    knh *= rho;
     step = surface_step(false, theta, rho, gterm, k, a.c2);
     if (!step.propagates) return no_propagation();
     direction = step.theta2 + nu;
@@ -192,7 +192,7 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
   // Gaussian parameters at the start of the new segment.
   b.w1[0] = a.w2[0] * step.mu;
   for (int q = 0; q < 2; ++q) {
-    const PlaneBeam pb = from_curvature(b.w1[q], b.c1[q], ts.knh);
+    const PlaneBeam pb = from_curvature(b.w1[q], b.c1[q], knh);
     b.z0[q] = pb.z0;
     b.z1[q] = pb.z;
     b.w0[q] = pb.w0;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <optional>
 #include <string>
 
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
@@ -18,7 +20,6 @@
 namespace lucetra::detail {
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double eps = 2.220446049250313e-15;
 const std::string bold = "\x1b[1m";
 const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
@@ -31,72 +32,95 @@ double index_of(int comp) {
   return m >= 0 && s.om.holds(m) ? s.om(m).n : 1.0;
 }
 
-struct Mode {
-  bool defined = false;
-  double w0 = 0, z0 = 0, w = 0, z = 0, k = 0;
-};
+// One evaluation of the cavity being closed: the store's records taken once, then one
+// step per quantity, in the order the results are printed.
+class CavityEvaluation {
+ public:
+  explicit CavityEvaluation(trace_state& t)
+      : t_(t),
+        s_(store_state()),
+        ts_(trace_stores()),
+        n_(s_.icav),
+        nn_(num(n_)),
+        c_(s_.ca(n_)),
+        r_(s_.nc(s_.inc)),
+        S_(t.irst),
+        P_(s_.rs(S_).ip),
+        N_(ts_.irn),
+        F_(s_.sf(t.isf)),
+        efmt_("E-0." + trimmed(s_.nsdc) + "e+") {}
 
-}  // namespace
-
-void cavity(trace_state& t) {
-  auto& s = store_state();
-  auto& ts = trace_stores();
-  const int n = s.icav;
-  const std::string nn = num(n);
-  cavity_data& c = s.ca(n);
-  nested_cavity& r = s.nc(s.inc);
-  const int S = t.irst;
-  const int P = s.rs(S).ip;
-  const int N = ts.irn;
-  const surface& F = s.sf(t.isf);
-  std::string efmt = "E-0." + trimmed(s.nsdc) + "e+";
-  const auto e = [&](double x) { return trimmed(qvutil::r2c(x, efmt)); };
-
-  // Light.
-  const bool dark = std::abs(s.rs(S).a) < eps;
-  if (dark)
-    lq_msg(1, "No light in cavity #" + nn + "!");
-  else if (std::abs(s.rs(N).a) < eps)
-    lq_msg(1, "No light left after round-trip in cavity #" + nn + "!");
-
-  // Alignment.
-  if (t.cstep == 4) {
-    const ray_segment& a = s.rs(S);
-    const ray_segment& b = s.rs(N);
-    if (std::abs(c.mis[0]) > 0.5 * (a.w1[0] + b.w1[0]) ||
-        std::abs(c.mis[1]) > 0.5 * (b.w0[0] / b.z0[0] + a.w0[0] / a.z0[0]))
-      lq_msg(1, "Light path of cavity " + nn + " badly aligned or not closed at all!");
+  void run() {
+    light();
+    alignment();
+    round_trip_factor();
+    const bool outer_final = s_.nc.holds(1) && s_.nc(1).st == 4;
+    if (!outer_final) return;
+    finesse();
+    eigenmodes(ts_.kh * index_of(s_.rs(N_).cp));  // in the medium of the closing segment
+    closing_mismatch();
+    const std::array<double, 3> mis = eigenray_misalignment();
+    s_.ir = P_;
+    mode_matching();
+    if (r_.nrep < c_.nic)
+      repeat();
+    else
+      finish(mis);
+    t_.gsum = t_.gp1 = t_.gp2 = PlanePair{};
   }
 
-  // Round-trip factor, held on resonance from level 2 on.
-  if (std::abs(ts.aq) < 1e-32) ts.aq = 1e-32;
-  c.rtp = std::arg(ts.aq);
-  const double a = std::abs(ts.aq);
-  if (c.mct > 1) ts.aq = a;
-  ts.aq *= std::exp(complex(0.0, 2.0 * pi * c.dtu));
-  // A lossless cavity on resonance has no finite enhancement; it is stored as 1.
-  c.enh = std::abs(1.0 - ts.aq) < eps ? complex(1.0) : 1.0 / (1.0 - ts.aq);
-  if (1.0 - a >= eps)
-    s.rs(S).a *= c.enh;
-  else
-    lq_msg(1, "No loss in cavity #" + nn + "! Resonance enhancement ignored.");
-  const bool outer_final = s.nc.holds(1) && s.nc(1).st == 4;
-  if (!outer_final) return;
+ private:
+  std::string e(double x) const { return trimmed(qvutil::r2c(x, efmt_)); }
+
+  // Light entering the cavity and left after the round trip.
+  void light() {
+    dark_ = std::abs(s_.rs(S_).a) < eps;
+    if (dark_)
+      lq_msg(1, "No light in cavity #" + nn_ + "!");
+    else if (std::abs(s_.rs(N_).a) < eps)
+      lq_msg(1, "No light left after round-trip in cavity #" + nn_ + "!");
+  }
+
+  // The closing mismatch against the beam's own size and divergence.
+  void alignment() {
+    if (t_.cstep != 4) return;
+    const ray_segment& a = s_.rs(S_);
+    const ray_segment& b = s_.rs(N_);
+    if (std::abs(c_.mis[0]) > 0.5 * (a.w1[0] + b.w1[0]) ||
+        std::abs(c_.mis[1]) > 0.5 * (b.w0[0] / b.z0[0] + a.w0[0] / a.z0[0]))
+      lq_msg(1, "Light path of cavity " + nn_ + " badly aligned or not closed at all!");
+  }
+
+  // Round-trip factor, held on resonance from level 2 on, and the resonance enhancement.
+  void round_trip_factor() {
+    if (std::abs(ts_.aq) < 1e-32) ts_.aq = 1e-32;
+    c_.rtp = std::arg(ts_.aq);
+    a_ = std::abs(ts_.aq);
+    if (c_.mct > 1) ts_.aq = a_;
+    ts_.aq *= std::exp(complex(0.0, 2.0 * pi * c_.dtu));
+    // A lossless cavity on resonance has no finite enhancement; it is stored as 1.
+    c_.enh = std::abs(1.0 - ts_.aq) < eps ? complex(1.0) : 1.0 / (1.0 - ts_.aq);
+    if (1.0 - a_ >= eps)
+      s_.rs(S_).a *= c_.enh;
+    else
+      lq_msg(1, "No loss in cavity #" + nn_ + "! Resonance enhancement ignored.");
+  }
 
   // Finesse and bandwidth. A lossless cavity (x = 0) has no finite finesse: it is
   // undefined like a cavity of too high a loss.
-  const double x = (1.0 - a) / (2.0 * std::sqrt(a));
-  const bool finesse_defined = std::abs(x) <= 1.0 && x != 0.0;
-  if (finesse_defined) {
-    c.fin = 1.5707963267948966 / std::asin(x);
-    c.bw = c.fsr / c.fin;
-  }
-  if (s.pcad_ != 0) {
-    lq_msg(0, "\\\\*** Evaluated data of cavity " + nn + " (when in resonance):");
-    std::string line = "*** Round-trip phase =" + e(std::arg(ts.aq) / s.c2r) + ",  FSR =" + e(c.fsr);
+  void finesse() {
+    const double x = (1.0 - a_) / (2.0 * std::sqrt(a_));
+    const bool finesse_defined = std::abs(x) <= 1.0 && x != 0.0;
+    if (finesse_defined) {
+      c_.fin = 1.5707963267948966 / std::asin(x);
+      c_.bw = c_.fsr / c_.fin;
+    }
+    if (s_.pcad_ == 0) return;
+    lq_msg(0, "\\\\*** Evaluated data of cavity " + nn_ + " (when in resonance):");
+    std::string line = "*** Round-trip phase =" + e(std::arg(ts_.aq) / s_.c2r) + ",  FSR =" + e(c_.fsr);
     if (finesse_defined)
-      line += ",  Bandwidth =" + e(c.bw) + ",  Finesse = " + trimmed(qvutil::r2c(c.fin, "F.1"));
-    else if (!dark)
+      line += ",  Bandwidth =" + e(c_.bw) + ",  Finesse = " + trimmed(qvutil::r2c(c_.fin, "F.1"));
+    else if (!dark_)
       line += ",  Finesse undefined!";
     else
       line += ",  Finesse = n/a";
@@ -104,158 +128,175 @@ void cavity(trace_state& t) {
     lq_msg(0, line);
   }
 
-  // Wave number in the medium of the closing segment.
-  ts.knh = ts.kh * index_of(s.rs(N).cp);
-
-  // Eigenmode per plane.
-  Mode mode[2];
-  static const char* const labels[] = {"*** Tangent. plane:", "*** Sagittal plane:"};
-  for (int q = 0; q < 2; ++q) {
-    const Matrix2& m = r.m3[q];
-    const double A = m[0][0], B = m[1][0], C = m[0][1], D = m[1][1];
-    if (std::abs(C) >= eps) {
-      const double z = (A - D) / (2.0 * C);
-      const double sq = -z * z - B / C;
-      if (sq > eps) {
-        Mode& md = mode[q];
-        md.defined = true;
-        md.z = z;
-        md.z0 = std::sqrt(sq);
-        md.w0 = std::sqrt(md.z0 / ts.knh);
-        md.k = -z / (z * z + md.z0 * md.z0);
-        md.w = std::sqrt(z * z + md.z0 * md.z0) * md.w0 / md.z0;
-        c.ew0[q] = md.w0, c.ez0[q] = md.z0, c.ew[q] = md.w, c.ez[q] = md.z, c.ek[q] = md.k;
-        if (s.pcad_ != 0) {
-          std::string line = std::string(labels[q]) + "  w0 =" + e(md.w0) + ",  z0 =" + e(md.z0) + ",  w1 =" + e(md.w) +
-                             ",  z1 = " + e(md.z) + ",  R1 =";
-          line.resize(160, ' ');
-          number(md.k, -std::atoi(s.nsdc.c_str()), line, nullptr, 1);
-          lq_msg(0, qvutil::trim_right(line));
-        }
-      } else {
-        lq_msg(0, std::string(labels[q]) + bold + "  Cavity " + nn + " unstable!" + plain);
+  // The eigenmode of each plane from the round-trip matrices, in the medium of wave number knh.
+  void eigenmodes(double knh) {
+    static const char* const labels[] = {"*** Tangent. plane:", "*** Sagittal plane:"};
+    for (int q = 0; q < 2; ++q) {
+      const Matrix2& m = r_.m3[q];
+      mode_[q] = eigenmode(m, knh);
+      if (!mode_[q]) {
+        if (eigenmode_undefined(m))
+          lq_msg(0, std::string(labels[q]) + bold + "  Mode of Cavity " + nn_ + " undefined!" + plain);
+        else
+          lq_msg(0, std::string(labels[q]) + bold + "  Cavity " + nn_ + " unstable!" + plain);
+        continue;
       }
-    } else {
-      lq_msg(0, std::string(labels[q]) + bold + "  Mode of Cavity " + nn + " undefined!" + plain);
+      const Eigenmode& md = *mode_[q];
+      c_.ew0[q] = md.w0, c_.ez0[q] = md.z0, c_.ew[q] = md.w, c_.ez[q] = md.z, c_.ek[q] = md.c;
+      if (s_.pcad_ != 0) {
+        std::string line = std::string(labels[q]) + "  w0 =" + e(md.w0) + ",  z0 =" + e(md.z0) + ",  w1 =" + e(md.w) +
+                           ",  z1 = " + e(md.z) + ",  R1 =";
+        line.resize(160, ' ');
+        number(md.c, -std::atoi(s_.nsdc.c_str()), line, nullptr, 1);
+        lq_msg(0, qvutil::trim_right(line));
+      }
     }
   }
 
   // Closing mismatch, its angle from now on in the angle unit.
-  c.mis[1] /= s.c2r;
-  if (s.pcad_ != 0)
-    lq_msg(0, "*** Mismatch for closing cavity " + nn + ":  Position:  " + e(c.mis[0]) + ",  Angle:  " + e(c.mis[1]));
+  void closing_mismatch() {
+    c_.mis[1] /= s_.c2r;
+    if (s_.pcad_ != 0)
+      lq_msg(0, "*** Mismatch for closing cavity " + nn_ + ":  Position:  " + e(c_.mis[0]) + ",  Angle:  " + e(c_.mis[1]));
+  }
 
-  // Misalignment against the eigenray.
-  std::array<double, 3> mis{huge, huge, huge};
-  const double dx = t.eigc[0], da = t.eigc[1], m = t.mstab;
-  if (mode[0].defined) {
+  // Misalignment against the eigenray: position, angle and the angle of incidence at F.
+  std::array<double, 3> eigenray_misalignment() {
+    std::array<double, 3> mis{huge, huge, huge};
+    if (!mode_[0]) return mis;
+    const double dx = t_.eigc[0], da = t_.eigc[1], m = t_.mstab;
     if (std::abs(m) <= eps) {
-      if (s.pcad_ != 0) {
-        if (c.nic == 0) {
+      if (s_.pcad_ != 0) {
+        if (c_.nic == 0) {
           lq_msg(0, bold + "*** Degenerate cavity?" + plain);
         } else {
           lq_msg(0, bold + "*** Attempt failed to find eigenray of cavity!  Degenerate cavity?" + plain);
-          r.nrep = c.nic;
+          r_.nrep = c_.nic;
         }
       }
-    } else {
-      const char* kind = nullptr;
-      if (std::abs(m) < 0.001)
-        kind = "*** Cavity close to plane-parallel, concentric or confocal!";
-      else if (std::abs(4.0 - m) < 0.001)
-        kind = "*** Cavity close to confocal (2-beam case)!";
-      if (s.pcad_ != 0 && kind != nullptr) lq_msg(0, bold + kind + plain);
-      const ray_segment& rs_s = s.rs(S);
-      const ray_segment& rs_p = s.rs(P);
-      mis[0] = (c.er[0] - rs_p.rd) + dx;
-      mis[1] = wrap_angle(c.er[1] - rs_s.ag + da) / s.c2r;
-      const double ratio = index_of(rs_s.cp) / index_of(rs_p.cp);
-      const double arg = std::clamp(std::sin(rs_s.ag - da - F.ag) * ratio, -1.0, 1.0);
-      const double tt = std::asin(arg);
-      // The side of F that S leaves into: along F's normal or against it. This holds for a
-      // coupler without body as for one whose body S enters.
-      const double u = std::cos(rs_s.ag - da - F.ag) >= 0.0 ? 1.0 : -1.0;
-      const double v = rs_s.act.al == 't' ? 1.0 : -1.0;
-      double in = std::fmod(v * u * tt + F.ag - rs_p.ag + pi / 2, pi);
-      if (in < 0) in += pi;
-      mis[2] = (in - pi / 2) / s.c2r;
-      if (s.pcad_ != 0)
-        lq_msg(0, "*** Misalignment w.r.t. cavity eigenray:  Position:  " + e(mis[0]) + ",  Angle:  " + e(mis[1]) +
-                      ",  " + e(mis[2]));
+      return mis;
     }
+    const char* kind = nullptr;
+    if (std::abs(m) < 0.001)
+      kind = "*** Cavity close to plane-parallel, concentric or confocal!";
+    else if (std::abs(4.0 - m) < 0.001)
+      kind = "*** Cavity close to confocal (2-beam case)!";
+    if (s_.pcad_ != 0 && kind != nullptr) lq_msg(0, bold + kind + plain);
+    const ray_segment& rs_s = s_.rs(S_);
+    const ray_segment& rs_p = s_.rs(P_);
+    mis[0] = (c_.er[0] - rs_p.rd) + dx;
+    mis[1] = wrap_angle(c_.er[1] - rs_s.ag + da) / s_.c2r;
+    const double ratio = index_of(rs_s.cp) / index_of(rs_p.cp);
+    const double arg = std::clamp(std::sin(rs_s.ag - da - F_.ag) * ratio, -1.0, 1.0);
+    const double tt = std::asin(arg);
+    // The side of F that S leaves into: along F's normal or against it. This holds for a
+    // coupler without body as for one whose body S enters.
+    const double u = std::cos(rs_s.ag - da - F_.ag) >= 0.0 ? 1.0 : -1.0;
+    const double v = rs_s.act.al == 't' ? 1.0 : -1.0;
+    double in = std::fmod(v * u * tt + F_.ag - rs_p.ag + pi / 2, pi);
+    if (in < 0) in += pi;
+    mis[2] = (in - pi / 2) / s_.c2r;
+    if (s_.pcad_ != 0)
+      lq_msg(0, "*** Misalignment w.r.t. cavity eigenray:  Position:  " + e(mis[0]) + ",  Angle:  " + e(mis[1]) +
+                    ",  " + e(mis[2]));
+    return mis;
   }
 
-  s.ir = P;
-
-  // Mode matching against the entering beam.
-  double mt = 0, ms = 0;
-  const bool both = mode[0].defined && mode[1].defined;
-  if (both) {
-    if (P != 0) {
-      ts.cws = s.rs(S).w1;
-      ts.cks = s.rs(S).c1;
+  // Mode matching against the entering beam, and the impedance matching it asks for.
+  void mode_matching() {
+    both_ = mode_[0] && mode_[1];
+    if (!both_) return;
+    if (P_ != 0) {
+      ts_.cws = s_.rs(S_).w1;
+      ts_.cks = s_.rs(S_).c1;
     }
     for (int q = 0; q < 2; ++q) {
-      const double w = mode[q].w, ws = ts.cws[q];
+      const double w = mode_[q]->w, ws = ts_.cws[q];
       // No entering beam known yet: no overlap.
       const double mmq = ws > 0 && w > 0
-                             ? 2.0 / std::sqrt(std::pow(w / ws + ws / w, 2) + std::pow(ts.kh * ws * w * (ts.cks[q] - mode[q].k), 2))
+                             ? 2.0 / std::sqrt(std::pow(w / ws + ws / w, 2) +
+                                               std::pow(ts_.kh * ws * w * (ts_.cks[q] - mode_[q]->c), 2))
                              : 0.0;
-      c.mm[q] = mmq;
+      c_.mm[q] = mmq;
     }
-    mt = c.mm[0], ms = c.mm[1];
-    if (s.pcad_ != 0) lq_msg(0, "*** Mode matching (for perfect alignment):  mt*ms =" + e(mt) + " *" + e(ms) + " =" + e(mt * ms));
-    if (s.pcad_ != 0 && F.igr == 0 && !dark) {
-      const double R = std::norm(F.ra), T = std::norm(F.ta);
-      const double g = std::abs(t.coef) > 0 ? (R + T) * a / std::abs(t.coef) : 0.0;
-      efmt = "E1.6e+";
+    mt_ = c_.mm[0], ms_ = c_.mm[1];
+    if (s_.pcad_ != 0)
+      lq_msg(0, "*** Mode matching (for perfect alignment):  mt*ms =" + e(mt_) + " *" + e(ms_) + " =" + e(mt_ * ms_));
+    if (s_.pcad_ != 0 && F_.igr == 0 && !dark_) {
+      const double R = std::norm(F_.ra), T = std::norm(F_.ta);
+      const double g = std::abs(t_.coef) > 0 ? (R + T) * a_ / std::abs(t_.coef) : 0.0;
+      efmt_ = "E1.6e+";
       lq_msg(0, "*** Perfect impedance matching requires:  r =" + e(g * g) + ",  t =" + e(std::max(R + T - g * g, 0.0)));
-      if (r.nrep == c.nic && s.ipctl == 1) {
-        lq_msg(0, "\\\\*** Final cycle for cavity " + nn + ":");
-        show_heading(t);
+      if (r_.nrep == c_.nic && s_.ipctl == 1) {
+        lq_msg(0, "\\\\*** Final cycle for cavity " + nn_ + ":");
+        show_heading(t_);
       }
     }
   }
 
-  if (r.nrep < c.nic) {
-    // Repetition: the eigenray estimate goes into the slot below the store's start.
-    const int slot = -1 - n;
-    while (slot < s.lnrs) s.rs = alloc_rs(s.rs, true);
-    s.rs(slot) = s.rs(P);
-    s.ir = slot;
-    ray_segment& sl = s.rs(slot);
+  // Another round of test cycles: the eigenray estimate goes into the slot below the
+  // store's start, and the cavity starts again from it.
+  void repeat() {
+    const double dx = t_.eigc[0], da = t_.eigc[1];
+    const int slot = -1 - n_;
+    while (slot < s_.lnrs) s_.rs = alloc_rs(s_.rs, true);
+    s_.rs(slot) = s_.rs(P_);
+    s_.ir = slot;
+    ray_segment& sl = s_.rs(slot);
     sl.rd -= dx;
-    sl.x2 = F.x - sl.rd * F.sinag;
-    sl.y2 = F.y + sl.rd * F.cosag;
-    ray_segment& st = s.rs(S);
+    sl.x2 = F_.x - sl.rd * F_.sinag;
+    sl.y2 = F_.y + sl.rd * F_.cosag;
+    ray_segment& st = s_.rs(S_);
     st.ip = slot;
     st.ag -= da;
-    st.a *= 1.0 - ts.aq;
-    t.cstep = 1;
-    t.cstate = 1;
-    r.lsf(0) = 1;
-    r.st = 1;
-    r.nrep += 1;
-    if (s.pcad_ != 0) {
-      lq_msg(0, "\\\\*** Repetition " + num(r.nrep) +
-                    " of cavity test cycles to (further) approach the eigenray of cavity " + nn + ":");
-      show_heading(t);
-      if (s.ipctl > 0) lq_msg(0, "*** First test cycle to evaluate data of cavity " + nn + ":");
-    }
-  } else {
-    c.er = mis;
-    if (c.mct == 3) {
-      ray_segment& st = s.rs(S);
-      if (both) st.a *= std::sqrt(mt * ms);
-      for (int q = 0; q < 2; ++q) {
-        if (!mode[q].defined) continue;
-        st.w0[q] = mode[q].w0, st.z0[q] = mode[q].z0, st.w1[q] = mode[q].w, st.z1[q] = mode[q].z;
-        st.c1[q] = mode[q].k;
-      }
+    st.a *= 1.0 - ts_.aq;
+    t_.cstep = 1;
+    t_.cstate = 1;
+    r_.lsf(0) = 1;
+    r_.st = 1;
+    r_.nrep += 1;
+    if (s_.pcad_ != 0) {
+      lq_msg(0, "\\\\*** Repetition " + num(r_.nrep) +
+                    " of cavity test cycles to (further) approach the eigenray of cavity " + nn_ + ":");
+      show_heading(t_);
+      if (s_.ipctl > 0) lq_msg(0, "*** First test cycle to evaluate data of cavity " + nn_ + ":");
     }
   }
 
-  t.gsum = t.gp1 = t.gp2 = PlanePair{};
-}
+  // The final cycle: the misalignment is kept, and at the highest level the entering beam
+  // becomes the eigenmode, scaled by the mode matching.
+  void finish(const std::array<double, 3>& mis) {
+    c_.er = mis;
+    if (c_.mct != 3) return;
+    ray_segment& st = s_.rs(S_);
+    if (both_) st.a *= std::sqrt(mt_ * ms_);
+    for (int q = 0; q < 2; ++q) {
+      if (!mode_[q]) continue;
+      const Eigenmode& md = *mode_[q];
+      st.w0[q] = md.w0, st.z0[q] = md.z0, st.w1[q] = md.w, st.z1[q] = md.z;
+      st.c1[q] = md.c;
+    }
+  }
+
+  trace_state& t_;
+  StoreState& s_;
+  TraceStores& ts_;
+  const int n_;
+  const std::string nn_;
+  cavity_data& c_;
+  nested_cavity& r_;
+  const int S_, P_, N_;  // segment entering the cavity, the one it starts from, the closing one
+  const surface& F_;     // the cavity's start surface
+  std::string efmt_;     // number format of the printed values
+  bool dark_ = false;    // no light entered the cavity
+  double a_ = 0;         // magnitude of the round-trip factor
+  std::optional<Eigenmode> mode_[2];
+  bool both_ = false;    // both planes have an eigenmode
+  double mt_ = 0, ms_ = 0;  // mode matching per plane
+};
+
+}  // namespace
+
+void cavity(trace_state& t) { CavityEvaluation(t).run(); }
 
 }  // namespace lucetra::detail

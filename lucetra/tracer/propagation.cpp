@@ -3,7 +3,7 @@
 #include <complex>
 
 #include "lucetra/detail/state.hpp"
-#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/thermal_lens.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 

@@ -6,7 +6,7 @@
 #include "lucetra/store/run.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
-#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
@@ -32,7 +32,7 @@ void beam_start_surface(const input_beam& b) {
 }
 
 // The first segment of the beam, at its start point, of length 0.
-void first_segment(trace_state& t, const input_beam& b) {
+void first_segment(trace_state& t, const input_beam& b, double knh) {
   auto& s = store_state();
   auto& ts = trace_stores();
   ray_segment& r = s.rs(s.ir);
@@ -51,7 +51,7 @@ void first_segment(trace_state& t, const input_beam& b) {
   }
   r.a = b.a;
   for (int q = 0; q < 2; ++q) {
-    const PlaneBeam g = beam_start(b.c[q], b.w[q], b.z[q], ts.knh, t.rixi);
+    const PlaneBeam g = beam_start(b.c[q], b.w[q], b.z[q], knh, t.rixi);
     r.w0[q] = g.w0;
     r.z0[q] = g.z0;
     r.z2[q] = r.z1[q] = g.z;
@@ -167,9 +167,8 @@ void trace(trace_state& t) {
   // Input medium and the first segment.
   s.cp(-1).med = b.med;
   t.rixi = b.med >= 0 && s.om.holds(b.med) ? s.om(b.med).n : 1.0;
-  ts.knh = t.rixi * ts.kh;
   s.sb(0).vol(0) = 0;
-  first_segment(t, b);
+  first_segment(t, b, t.rixi * ts.kh);
   beam_start_surface(b);
 
   // Main loop: one hit per pass. Every hit adds a segment, and the segment store refuses

@@ -1,5 +1,4 @@
 # Tests of the beam tracer.
-layout_test(lucetra_gaussian_test LIBS lucetra SOURCES tracer/gaussian_test.cpp)
 layout_test(lucetra_print_test LIBS lucetra SOURCES tracer/print_test.cpp)
 layout_test(lucetra_trace_test LIBS lucetra SOURCES tracer/trace_test.cpp)
 layout_test(lucetra_action_test LIBS lucetra SOURCES tracer/action_test.cpp)

@@ -1,5 +1,5 @@
 // Gaussian beam steps and ray-transfer matrices against their formulas.
-#include "lucetra/tracer/detail/gaussian.hpp"
+#include "lucetra/detail/gaussian.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +152,55 @@ TEST(Gaussian, AngleReductions) {
   }
   EXPECT_NEAR(gouy(1.0, 1.0), pi / 8, 1e-15);
   EXPECT_NEAR(absorbed_amplitude_factor(0.2, 3.0), std::exp(-0.3), 1e-15);
+}
+
+// The round trip of a two-mirror cavity of length L with concave mirrors of radii R1 and R2,
+// from just after mirror 1 towards mirror 2, in the order of passage.
+Matrix2 two_mirror_round_trip(double L, double R1, double R2) {
+  Matrix2 m = unit_matrix();
+  m = multiply(m, propagation_matrix(L, 1.0, 0.0));
+  m = multiply(m, surface_matrix(1.0, 2.0 / R2, 1.0));
+  m = multiply(m, propagation_matrix(L, 1.0, 0.0));
+  m = multiply(m, surface_matrix(1.0, 2.0 / R1, 1.0));
+  return m;
+}
+
+TEST(Gaussian, EigenmodeOfTheTwoMirrorCavity) {
+  // With g1 = 1 - L/R1, g2 = 1 - L/R2 and G = g1 + g2 - 2 g1 g2: z0^2 = L^2 g1 g2 (1 - g1 g2) / G^2,
+  // and the waist lies L g2 (1 - g1) / G ahead of mirror 1, whose wavefront curvature is 1/R1.
+  struct Case { const char* what; double L, R1, R2; bool stable; };
+  const Case cases[] = {
+      {"symmetric near-planar", 100.0, 1000.0, 1000.0, true},
+      {"symmetric confocal-like", 100.0, 120.0, 120.0, true},
+      {"asymmetric", 150.0, 400.0, 250.0, true},
+      {"both centres inside the cavity", 100.0, 60.0, 80.0, true},
+      {"g1 g2 above one", 100.0, -200.0, -300.0, false},
+      {"g1 g2 below zero", 100.0, 40.0, 300.0, false},
+  };
+  const double knh = pi / 1.064e-3;
+  for (const auto& c : cases) {
+    const auto mode = eigenmode(two_mirror_round_trip(c.L, c.R1, c.R2), knh);
+    ASSERT_EQ(mode.has_value(), c.stable) << c.what;
+    if (!c.stable) continue;
+    const double g1 = 1 - c.L / c.R1, g2 = 1 - c.L / c.R2, G = g1 + g2 - 2 * g1 * g2;
+    const double z0 = std::sqrt(c.L * c.L * g1 * g2 * (1 - g1 * g2) / (G * G));
+    const double z = -c.L * g2 * (1 - g1) / G;  // mirror 1 lies before the waist
+    const double w0 = std::sqrt(z0 / knh);
+    SCOPED_TRACE(c.what);
+    expect_rel(mode->z0, z0, "z0");
+    expect_rel(mode->z, z, "z");
+    expect_rel(mode->w0, w0, "w0");
+    expect_rel(mode->w, w0 * std::sqrt(1 + (z / z0) * (z / z0)), "w");
+    expect_rel(mode->c, 1 / c.R1, "c matches mirror 1");
+  }
+}
+
+TEST(Gaussian, EigenmodeUndefinedWithoutFocusing) {
+  // Two flat mirrors: C vanishes, so no mode is defined.
+  const Matrix2 flat = two_mirror_round_trip(100.0, 1e300, 1e300);
+  EXPECT_TRUE(eigenmode_undefined(flat));
+  EXPECT_FALSE(eigenmode(flat, 1.0).has_value());
+  EXPECT_FALSE(eigenmode_undefined(two_mirror_round_trip(100.0, 40.0, 300.0))) << "unstable, not undefined";
 }
 
 }  // namespace

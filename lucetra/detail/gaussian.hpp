@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "lucetra/store/records.hpp"
 
@@ -140,6 +141,36 @@ inline Matrix2 surface_matrix(double mu, double p, double f) { return {{{mu, -p}
 // thin lens of power l: rows (1, -l), (opp / n, 1 - opp l / n).
 inline Matrix2 propagation_matrix(double opp, double n, double l) {
   return {{{1.0, -l}, {opp / n, 1.0 - opp * l / n}}};
+}
+
+// ------------------------------------------------------------------------- eigenmode
+
+// The eigenmode of a cavity's round trip in one plane, at the reference plane of the
+// round-trip matrix: z distance from the waist (positive behind it), c wavefront curvature.
+struct Eigenmode {
+  double w0, z0, w, z, c;
+};
+
+// True when the round trip (kept transposed: rows (A, C), (B, D)) has no eigenmode of any
+// kind: C vanishes, so the mode condition has no unique solution.
+inline bool eigenmode_undefined(const Matrix2& m) { return !(std::abs(m[0][1]) >= tiny); }
+
+// The eigenmode q = z + i z0 of the round trip, from C q^2 + (D - A) q - B = 0, in the medium
+// of wave number knh; nothing when the mode is undefined or the cavity is unstable (no real
+// Rayleigh range).
+inline std::optional<Eigenmode> eigenmode(const Matrix2& m, double knh) {
+  if (eigenmode_undefined(m)) return std::nullopt;
+  const double A = m[0][0], B = m[1][0], C = m[0][1], D = m[1][1];
+  const double z = (A - D) / (2.0 * C);
+  const double sq = -z * z - B / C;
+  if (!(sq > tiny)) return std::nullopt;
+  Eigenmode e;
+  e.z = z;
+  e.z0 = std::sqrt(sq);
+  e.w0 = std::sqrt(e.z0 / knh);
+  e.c = -z / (z * z + e.z0 * e.z0);
+  e.w = std::sqrt(z * z + e.z0 * e.z0) * e.w0 / e.z0;
+  return e;
 }
 
 }  // namespace lucetra::detail
