@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
@@ -56,6 +57,20 @@ class ParentLinks {
   std::vector<std::pair<int, int>> changed_;
 };
 
+// Where a surface lies: its vertex, normal angle and tangential curvature.
+struct Place {
+  double x = 0, y = 0;
+  double ag = 0, sinag = 0, cosag = 1;
+  double c = 0;
+};
+
+Place place_of(const surface& f) { return {f.x, f.y, f.ag, f.sinag, f.cosag, f.c[0]}; }
+
+// A beam's start as a flat surface through its start point, across its first segment.
+Place beam_start_place(const ray_segment& from, const ray_segment& first) {
+  return {from.x2, from.y2, first.ag, std::sin(first.ag), std::cos(first.ag), 0.0};
+}
+
 // The values of one segment that its drawing needs.
 struct Segment {
   int j = 0, p = 0;     // the segment and the segment it starts from
@@ -68,19 +83,10 @@ struct Segment {
   double ag = 0;                    // direction
   Point d;                          // unit vector along the beam
   Point a, b;                       // start and end point
+  Place at[2];                      // start and end surface
 };
 
 bool drawn_in(const Segment& g, int k) { return g.letters.find(static_cast<char>(64 + k)) != std::string::npos; }
-
-// Surface 0 as a flat surface through the start of a beam, across its first segment.
-void beam_start_surface(const ray_segment& from, const ray_segment& first) {
-  surface& f = store_state().sf(0);
-  f.fl = blanks(surface::fl_len);
-  f.ag = first.ag;
-  f.sinag = std::sin(first.ag), f.cosag = std::cos(first.ag);
-  f.c = {0.0, 0.0};
-  f.x = from.x2, f.y = from.y2;
-}
 
 // The frame letters of the end surface that the start surface has too (all of them when
 // the segment starts at a beam start).
@@ -96,7 +102,6 @@ std::string segment_letters(int s1, int s2) {
 // the segment is not drawn.
 bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   const ray_segment& r = s.rs(j);
   g.j = j;
   g.p = r.ip;
@@ -105,7 +110,8 @@ bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
   const ray_segment& rf = s.rs(run_first);
   g.s1 = rp.s2, g.s2 = r.s2;
   if (!s.sf.holds(g.s1) || !s.sf.holds(g.s2)) return false;
-  if (g.s1 == 0 && g.s2 != 0) beam_start_surface(rp, r);
+  g.at[0] = g.s1 == 0 && g.s2 != 0 ? beam_start_place(rp, r) : place_of(s.sf(g.s1));
+  g.at[1] = place_of(s.sf(g.s2));
 
   g.power = std::norm(r.a);
   if (g.power < st.pmin) return false;
@@ -123,11 +129,9 @@ bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
     g.z2t = g.z1t + len, g.z2s = g.z1s + len;
     double n = 1.0;
     if (s.cp.holds(r.cp) && s.om.holds(s.cp(r.cp).med)) n = s.om(s.cp(r.cp).med).n;
-    ts.knh = ts.kh * n;
-    const double a = 1.0 / (g.w1 * g.w1 * ts.knh);
-    const double c1 = r.c1[0];
-    g.zr = a / (a * a + c1 * c1);
-    g.w0 = std::sqrt(g.zr / ts.knh);
+    const PlaneBeam free = from_curvature(g.w1, r.c1[0], trace_stores().kh * n);
+    g.zr = free.z0;
+    g.w0 = free.w0;
   }
   g.ag = r.ag;
   g.d = {std::cos(r.ag), std::sin(r.ag)};
@@ -212,7 +216,7 @@ struct SideEnds {
   Point xy[2];       // the same in layout coordinates
 };
 
-Point on_layout(const surface& f, double u, double v) {
+Point on_layout(const Place& f, double u, double v) {
   return {f.x + u * f.cosag - v * f.sinag, f.y + u * f.sinag + v * f.cosag};
 }
 
@@ -222,13 +226,13 @@ bool contour_ends(const BeamSettings& st, const Segment& g, double gg, SideEnds 
   const auto& s = store_state();
   for (int i = 0; i < 2; ++i) {
     const int isf = i == 0 ? g.s1 : g.s2;
-    const surface& f = s.sf(isf);
+    const Place& f = g.at[i];
     const ray_segment& hit = s.rs(i == 0 ? g.p : g.j);
     for (int m = 0; m < 2; ++m) {
       const ContourEndInput in{.theta = g.ag - f.ag,
                                .rd = hit.rd,
                                .dn = hit.dn,
-                               .c = f.c[0],
+                               .c = f.c,
                                .w = i == 0 ? g.w1 : g.w2,
                                .z = i == 0 ? g.z1t : g.z2t,
                                .side = m == 0 ? st.bw : -st.bw,
@@ -239,7 +243,7 @@ bool contour_ends(const BeamSettings& st, const Segment& g, double gg, SideEnds 
       if (!end) {
         if (isf > 0) {
           lq_msg(1, "No intersection between contour of ray " + num(g.j) + " and surface " + num(isf) + " (\"" +
-                        std::string(qvutil::trim_right(f.nm)) + "\") !");
+                        std::string(qvutil::trim_right(s.sf(isf).nm)) + "\") !");
         }
         return false;
       }
@@ -293,7 +297,13 @@ bool all_finite(const std::vector<std::array<double, 2>>& v) {
 void filled_contour(const Segment& g, const SideEnds sides[2], const Outline& o, int colour, int f) {
   drawing_state().ifrm = f;
   const ContourEnd &l1 = sides[0].at[0], &r1 = sides[1].at[0], &l2 = sides[0].at[1], &r2 = sides[1].at[1];
-  plosic(g.s1, {.mode = 'b', .xl = std::array{l1.u, r1.u}, .yl = std::array{l1.v, r1.v}});
+  if (g.s1 == 0) {
+    // The beam-start surface is flat: its piece is the line from the right end to the left.
+    qvplot::ps_line(f, {.x1 = sides[1].xy[0].x, .y1 = sides[1].xy[0].y, .x2 = sides[0].xy[0].x, .y2 = sides[0].xy[0].y,
+                        .mode = "b"});
+  } else {
+    plosic(g.s1, {.mode = 'b', .xl = std::array{l1.u, r1.u}, .yl = std::array{l1.v, r1.v}});
+  }
   qvplot::ps_plot(f, static_cast<int>(o.left.size()), {.xy = o.left, .mode = "c"});
   plosic(g.s2, {.mode = 'c', .xl = std::array{r2.u, l2.u}, .yl = std::array{r2.v, l2.v}});
   qvplot::ps_plot(f, -static_cast<int>(o.right.size()), {.xy = o.right, .fill = colour, .closed = 1, .mode = "e"});

@@ -373,6 +373,8 @@ TEST(BeamDrawing, ThermalLensSwitchDrawsTheFreeBeamFromItsStart) {
     layout().rs(1).w1 = {1.0, 1.0}, layout().rs(1).w2 = {1.118034, 1.118034};
     layout().rs(1).c1 = {0.0, 0.0};
     tracer().kh = std::numbers::pi / layout().lambda_;
+    // Surface 0 is the tracer's; the drawing takes the beam's start from the segments.
+    layout().sf(0).ag = 0.25;
     // Samples along the contour at 0.09 to 0.5 Rayleigh ranges from the waist, on both sides.
     const auto stored = tokens_of([] { lucetra::lq_beam({.bw = 1.0, .fill = 4}); });
     EXPECT_EQ(count(stored, "PL"), 2);
@@ -382,7 +384,7 @@ TEST(BeamDrawing, ThermalLensSwitchDrawsTheFreeBeamFromItsStart) {
     const auto free = tokens_of([] { lucetra::lq_beam({.bw = 1.0, .fill = 4}); });
     EXPECT_EQ(count(free, "PL"), 0);
     EXPECT_EQ(count(free, "FI"), 1);
-    EXPECT_DOUBLE_EQ(tracer().knh, tracer().kh * layout().om(0).n);
+    EXPECT_EQ(layout().sf(0).ag, 0.25);
     layout().tlt_ = 0;
     lucetra::lq_exit();
   });
