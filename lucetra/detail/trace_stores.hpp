@@ -27,7 +27,6 @@ struct TraceStores {
 
   // ------------------------------------------------ wave numbers and cavity factor
   double kh = 0;                       // pi / lambda_
-  double knh = 0;                      // kh times the index of the current medium
   complex aq{};                        // round-trip amplitude factor of the cavity being evaluated
   PlanePair cws{}, cks{};              // beam radius and curvature entering the last cavity evaluated
 

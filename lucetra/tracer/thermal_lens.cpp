@@ -121,15 +121,15 @@ ThermalLens thermal_lens(trace_state& t, int ia, const medium& md, double wr) {
 
   // The lens at the segment's end, rebuilt from the end radius and the new curvature.
   if (t.thermpass != 1 && s.tlt_ == 2) {
-    ts.knh = ts.kh * md.n;
+    const double knh = ts.kh * md.n;
     out.path = a.w2[0] * a.w2[0] * ts.dc[0] * 0.5;
     for (int q = 0; q < 2; ++q) {
       out.lens[q] = ts.dc[q] / md.n;
       a.c2[q] += out.lens[q];
-      t.zz0[q] = -a.w2[q] * a.w2[q] * a.c2[q] * ts.knh;
+      t.zz0[q] = -a.w2[q] * a.w2[q] * a.c2[q] * knh;
       t.ww0[q] = t.zz0[q] * t.zz0[q] + 1.0;
       a.w0[q] = a.w2[q] / std::sqrt(t.ww0[q]);
-      a.z0[q] = a.w0[q] * a.w0[q] * ts.knh;
+      a.z0[q] = a.w0[q] * a.w0[q] * knh;
       a.z2[q] = a.z0[q] * t.zz0[q];
     }
   }
