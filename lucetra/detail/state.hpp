@@ -5,14 +5,13 @@
 #pragma once
 
 #include "lucetra/detail/drawing_state.hpp"
-#include "lucetra/detail/export_state.hpp"
 #include "lucetra/detail/reader_state.hpp"
 #include "lucetra/detail/store_state.hpp"
 #include "lucetra/detail/trace_stores.hpp"
 
 namespace lucetra::detail {
 
-struct State : StoreState, ReaderState, TraceStores, DrawingState, ExportState {};
+struct State : StoreState, ReaderState, TraceStores, DrawingState {};
 
 // Made on first use, never destroyed: no destructor runs after a fatal exit.
 // Inline, as every store access goes through it.
@@ -25,6 +24,5 @@ inline StoreState& store_state() { return state(); }
 inline ReaderState& reader_state() { return state(); }
 inline TraceStores& trace_stores() { return state(); }
 inline DrawingState& drawing_state() { return state(); }
-inline ExportState& export_state() { return state(); }
 
 }  // namespace lucetra::detail

@@ -50,8 +50,7 @@ int row_port(const KatComponent& row, int side) { return row.kind > 0 ? side : p
 class Walk {
  public:
   Walk(const KatRange& range, KatFile& out)
-      : s_(store_state()), irn_(trace_stores().irn), range_(range), out_(out),
-        rows_(export_state().kat_components), cav_(export_state().kat_cavities) {}
+      : s_(store_state()), irn_(trace_stores().irn), range_(range), out_(out) {}
 
   WalkEnd run();
 
@@ -96,8 +95,8 @@ class Walk {
   const int irn_;
   const KatRange range_;
   KatFile& out_;
-  std::vector<KatComponent>& rows_;
-  KatCavities& cav_;
+  std::vector<KatComponent> rows_;       // components in the order written
+  KatCavities cav_;
   // Per row: the port its creating segment arrived by (1 or 2, in the row's own numbering),
   // and whether it is a dump, which light never leaves.
   struct RowSide {
@@ -397,12 +396,8 @@ WalkEnd Walk::run() {
 }  // namespace
 
 WalkEnd write_walk(const KatRange& range, KatFile& out) {
-  Walk walk(range, out);
-  const WalkEnd end = walk.run();
-  // The tables live for one export.
-  std::vector<KatComponent>().swap(export_state().kat_components);
-  export_state().kat_cavities = KatCavities{};
-  return end;
+  // The walk's tables live for one export.
+  return Walk(range, out).run();
 }
 
 }  // namespace lucetra::detail

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lucetra/detail/export_state.hpp"
+#include "lucetra/export/detail/kat_tables.hpp"
 
 namespace lucetra::detail {
 

@@ -1,5 +1,5 @@
-// Layout state part of the exporters: the tables one FINESSE export builds while it
-// walks along the segments. Each export starts them empty and releases them when it ends.
+// The tables one FINESSE export builds while it walks along the segments: members of the
+// walk, made empty for each export and released when it ends.
 #pragma once
 
 #include <array>
@@ -32,11 +32,6 @@ struct KatCavities {
                                        // 2 that line closed since; 3 a second line copied from it is open
   std::vector<KatSplitterRecord> records;
   std::size_t matched = 0;             // records matched so far, in order
-};
-
-struct ExportState {
-  std::vector<KatComponent> kat_components;  // in the order written
-  KatCavities kat_cavities;
 };
 
 }  // namespace lucetra::detail
