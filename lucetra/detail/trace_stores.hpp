@@ -21,7 +21,6 @@ struct TraceStores {
   int nov = 0;                         // components the ray is inside (entries of sb(0).vol)
 
   // ------------------------------------------------ results of the last propagation
-  double opp = 0;                      // optical path
   double pabs = 0;                     // power absorbed
   PlanePair dc{};                      // thermal-lens power per plane
 

@@ -219,9 +219,9 @@ void structural_pass(trace_state& t) {
         break;
       case 'v':
         // Further propagation of the arriving segment from its end; its end point stays.
-        t.tpp = ts.opp;
+        t.tpp = t.opp;
         aprod(t, s.ir, f.vp, 2);
-        ts.opp = t.tpp + ts.opp;
+        t.opp = t.tpp + t.opp;
         break;
       case '{':
         if (f.nrep > 0) structure_error(t, "Repetition ranges must not be nested!");

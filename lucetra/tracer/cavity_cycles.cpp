@@ -309,7 +309,7 @@ void cavity_after_optics(trace_state& t) {
     }
     s.ir = s.rs(t.irst).ip;
     ts.irn = t.irst;
-    ts.opp = 0;
+    t.opp = 0;
   }
   if (t.cstep > 0 && s.nc.holds(s.inc) && s.sb.holds(ts.isb)) s.sb(ts.isb).op = s.nc(s.inc).ph;
   if (t.cstep == 1 && s.nc.holds(s.inc)) {

@@ -42,14 +42,14 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   const PlanePair& lens = tl.lens;
 
   // Optical path.
-  ts.opp = md.n * d + e;
-  t.ipath += ts.opp;
-  if (s.sb.holds(ts.isb)) s.sb(ts.isb).op += ts.opp;
+  t.opp = md.n * d + e;
+  t.ipath += t.opp;
+  if (s.sb.holds(ts.isb)) s.sb(ts.isb).op += t.opp;
 
   // Round-trip matrices of a cavity under test.
   if (t.cstate == 1 && s.nc.holds(s.inc)) {
     auto& m3 = s.nc(s.inc).m3;
-    for (int q = 0; q < 2; ++q) m3[q] = multiply(m3[q], propagation_matrix(ts.opp, md.n, lens[q]));
+    for (int q = 0; q < 2; ++q) m3[q] = multiply(m3[q], propagation_matrix(t.opp, md.n, lens[q]));
   }
 }
 

@@ -147,7 +147,7 @@ void trace(trace_state& t) {
   ts.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
   t.no_splits = false;
   t.leak = {no_leak, no_leak};
-  ts.opp = 0, t.ipath = 0;
+  t.opp = 0, t.ipath = 0;
   s.sb(0).op = 0;
   t.gsum = t.gp1 = t.gp2 = PlanePair{};
   ts.pabs = 0, ts.dc = {0.0, 0.0};
@@ -185,7 +185,7 @@ void trace(trace_state& t) {
     // path checked here.
     cavity_branch_end(t);
     t.nss = 0, t.nis = 0;
-    ts.opp = 0;
+    t.opp = 0;
 
     if (!next_split_beam(t)) return;
     resume_split_beam(t);

@@ -1,6 +1,11 @@
 // The state of one trace: the local variables of one lq_trace call, which every routine
 // of the tracer (driver, action interpreter, surface search, beam optics, propagation,
 // print formats and data lines) reads and writes. One object per call, passed by reference.
+//
+// The rule: what one lq_trace call needs lives here; the trace stores of the layout state
+// (detail/trace_stores.hpp) hold only what outlives the call (the current beam and its
+// segments, print columns, the data file), so that nothing is handed from step to step
+// through the shared state.
 #pragma once
 
 #include <array>
@@ -29,6 +34,7 @@ struct trace_state {
   int fcav = 0;                        // cavity whose final cycle closed at this hit (0: none)
   int mct0 = 0;                        // treatment level of the cavity traced when the hit began
   double tpp = 0;                      // optical path from the beam start to the current surface
+  double opp = 0;                      // optical path of the last propagation
   double ipath = 0;                    // optical path since the last data line
   PlanePair gsum{};                    // running Gouy-phase sum
   PlanePair gp1{}, gp2{};              // Gouy sums at the start and the end of the arriving segment
