@@ -17,7 +17,6 @@ struct TraceStores {
   // ------------------------------------------------ segments and beams
   int ib_ = 0;                         // input beam traced last; 0: no current beam
   int irn = 0;                         // newest ray segment (after a trace: the beam's last)
-  int isb = 0;                         // split beam being traced; 0: the input beam
   int nov = 0;                         // components the ray is inside (entries of sb(0).vol)
 
   // ------------------------------------------------ results of the last propagation

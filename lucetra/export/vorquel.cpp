@@ -151,18 +151,15 @@ void write_tail(detail::VqExport& x) {
 // once into no file, and the marks it leaves on the interferences are taken back.
 std::vector<int> entered_cavities(const detail::VqExport& x, int first_split) {
   auto& s = detail::store_state();
-  auto& t = detail::trace_stores();
   if (s.mnca < 1) return {};
   const int lo = s.in.exists() ? s.in.lbound() : 1, hi = s.in.exists() ? s.in.ubound() : 0;
   std::vector<int> seconds;
   for (int p = lo; p <= hi; ++p) seconds.push_back(s.in(p).irs[1]);
-  const int isb = t.isb;
   detail::VqFile none;  // never opened: every line is dropped
   detail::VqExport dry = x;
   dry.out = &none;
-  t.isb = first_split;
+  dry.isb = first_split;
   detail::write_beam_path(dry);
-  t.isb = isb;
   for (int p = lo; p <= hi; ++p) s.in(p).irs[1] = seconds[static_cast<std::size_t>(p - lo)];
   std::vector<int> c = dry.entered;
   std::sort(c.begin(), c.end());
@@ -291,7 +288,7 @@ void lq_vq(const VqArgs& a) {
 
   x.cavities = entered_cavities(x, first);
   write_head(x, stem, a, sg);
-  t.isb = first;
+  x.isb = first;
   detail::write_beam_path(x);
   s.inc = x.open_at_end;
   write_tail(x);

@@ -95,7 +95,7 @@ void row(VqExport& x, int k, const std::string& code, std::string_view comment, 
 
 class Walk {
  public:
-  explicit Walk(VqExport& x) : x_(x), s_(store_state()), t_(trace_stores()) {}
+  explicit Walk(VqExport& x) : x_(x), s_(store_state()) {}
   void run();
 
  private:
@@ -131,7 +131,6 @@ class Walk {
 
   VqExport& x_;
   StoreState& s_;
-  TraceStores& t_;
   int jf_ = 1;
 };
 
@@ -165,8 +164,8 @@ void Walk::run() {
     // An interference closed by this segment.
     if (!leaves && !interference(k, es)) continue;
     // A split saved.
-    if (!leaves && t_.isb >= 1 && t_.isb <= x_.lsr && s_.sb.holds(t_.isb) && s_.sb(t_.isb).irs == k) {
-      const split_beam& b = s_.sb(t_.isb++);
+    if (!leaves && x_.isb >= 1 && x_.isb <= x_.lsr && s_.sb.holds(x_.isb) && s_.sb(x_.isb).irs == k) {
+      const split_beam& b = s_.sb(x_.isb++);
       if (b.irn > 0) {
         ++x_.nf;
         stand(x_.nf, k);

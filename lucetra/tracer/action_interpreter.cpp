@@ -110,7 +110,7 @@ void pray(trace_state& t) {
       structural_pass(t);
 
       // Start of the action.
-      t.tpp = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+      t.tpp = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
       t.doff = {0.0, 0.0};
       if (t.istop != 1) {
         t.gp1 = t.gp2;
@@ -121,7 +121,7 @@ void pray(trace_state& t) {
       // round trip closes here and no pending interference is taken up.
       const surface& f = s.sf(t.isf);
       const bool gate_open = (t.resume == 1 || f.prot == 0 || action_char(t.kact) == ' ') &&
-                             (t.resume == 0 || !s.sb.holds(ts.isb) || s.sb(ts.isb).prot == 0);
+                             (t.resume == 0 || !s.sb.holds(t.isb) || s.sb(t.isb).prot == 0);
       if (!gate_open) t.ipend = 0;
       if (gate_open) cavity_close(t);
       // Behind the open gate: the closing of a cavity round trip at its start surface and the

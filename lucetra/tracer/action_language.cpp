@@ -187,13 +187,12 @@ void check_bra(trace_state& t) {
 
 void structural_pass(trace_state& t) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   surface& f = s.sf(t.isf);
   t.cstep = 0;
   if (t.resume == 1 && t.stored == 1) {
     // A resumed branch: its stored action; a group letter reads its group from the column
     // after the element in the split surface's string.
-    const split_beam& b = s.sb(ts.isb);
+    const split_beam& b = s.sb(t.isb);
     t.stored = 0;
     t.act = b.act;
     const char l = b.act.al;

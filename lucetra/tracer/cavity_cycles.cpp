@@ -106,10 +106,10 @@ void cavity_group_read(trace_state& t) {
   r.lkp(0) = s.npin;
   r.lsf(1) = t.isf;
   r.irs = ts.irn;
-  r.isb = ts.isb;
+  r.isb = t.isb;
   r.nsb = s.nsb;
   r.lsf(0) = 1;
-  r.ph = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+  r.ph = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
 }
 
 void cavity_keep_start_position(trace_state& t) {
@@ -121,7 +121,6 @@ void cavity_keep_start_position(trace_state& t) {
 
 void cavity_close(trace_state& t) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   if (t.cstate <= 0 || !s.nc.holds(s.inc)) return;
   nested_cavity& r = level();
   t.irst = r.irs;
@@ -161,7 +160,7 @@ void cavity_close(trace_state& t) {
       t.cstep = 4, t.cstate = 4;
     }
     r.st = t.cstate;
-    ts.isb = r.isb;
+    t.isb = r.isb;
     s.nsb = r.nsb;
     // Pending interferences made during the cycle are dropped; those closed at the cavity's
     // surfaces during it wait again.
@@ -311,7 +310,7 @@ void cavity_after_optics(trace_state& t) {
     ts.irn = t.irst;
     t.opp = 0;
   }
-  if (t.cstep > 0 && s.nc.holds(s.inc) && s.sb.holds(ts.isb)) s.sb(ts.isb).op = s.nc(s.inc).ph;
+  if (t.cstep > 0 && s.nc.holds(s.inc) && s.sb.holds(t.isb)) s.sb(t.isb).op = s.nc(s.inc).ph;
   if (t.cstep == 1 && s.nc.holds(s.inc)) {
     t.gsum = t.gp1 = t.gp2 = PlanePair{};
     s.nc(s.inc).m3 = {unit_matrix(), unit_matrix()};
@@ -320,9 +319,8 @@ void cavity_after_optics(trace_state& t) {
 
 void cavity_branch_end(trace_state& t) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   if (t.act.al == 'i' || t.cstate <= 0) return;
-  const int split_seg = s.sb.holds(ts.isb) ? s.sb(ts.isb).irs : 0;
+  const int split_seg = s.sb.holds(t.isb) ? s.sb(t.isb).irs : 0;
   t.isf = s.rs(split_seg).s2;
   for (int l = s.inc + 1; l <= t.ncmax && s.nc.holds(l); ++l) {
     const qvutil::IntVector& passed = s.nc(l).lsf;

@@ -51,12 +51,11 @@ std::string action_text(const action_code& a, bool show_order, bool show_index) 
 
 void take_up_interference(trace_state& t) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   if (t.ipend <= 0 || !s.in.holds(t.ipend)) return;
   const pending_interference& p = s.in(t.ipend);
   if (passes(t.act.al) || passes(p.act.al)) return;
   t.irst = p.irs[0];
-  if (s.sb.holds(ts.isb)) s.sb(ts.isb).op = p.op;
+  if (s.sb.holds(t.isb)) s.sb(t.isb).op = p.op;
   if (s.nc.holds(s.inc)) {
     s.nc(s.inc).m3 = p.m3;
     s.nc(s.inc).m2 = p.m2;

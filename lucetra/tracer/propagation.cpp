@@ -44,7 +44,7 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   // Optical path.
   t.opp = md.n * d + e;
   t.ipath += t.opp;
-  if (s.sb.holds(ts.isb)) s.sb(ts.isb).op += t.opp;
+  if (s.sb.holds(t.isb)) s.sb(t.isb).op += t.opp;
 
   // Round-trip matrices of a cavity under test.
   if (t.cstate == 1 && s.nc.holds(s.inc)) {

@@ -64,7 +64,7 @@ void record_split(trace_state& t, const action_code& element, int next) {
   if (t.cstate == 5 && pending_at(t.isf) && s.nc.holds(s.inc + 1))
     b.op = s.nc(s.inc + 1).ph;
   else
-    b.op = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+    b.op = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
   level_matrices(b.m3, b.m2);
   b.gp = gouy_values(t);
   b.act = element;
@@ -73,14 +73,13 @@ void record_split(trace_state& t, const action_code& element, int next) {
 
 void record_pending(trace_state& t, const action_code& element, bool cavity_group) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   s.npin += 1;
   while (s.npin > s.mnin) s.in = alloc_in(s.in);
   pending_interference& p = s.in(s.npin);
   p = pending_interference{};
   p.irs = {s.ir, 0};
   p.isf = cavity_group && (element.al == 'h' || element.al == 'n') ? 0 : t.isf;
-  p.op = s.sb.holds(ts.isb) ? s.sb(ts.isb).op : 0.0;
+  p.op = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
   level_matrices(p.m3, p.m2);
   p.gp = gouy_values(t);
   p.act = element;

@@ -66,26 +66,25 @@ void first_segment(trace_state& t, const input_beam& b, double knh) {
 
 bool next_split_beam(trace_state& t) {
   auto& s = store_state();
-  auto& ts = trace_stores();
   // Each pass moves isb up by one, and the way back to isb0 is taken once (isb0 is then
   // cleared), so the search passes nsb within twice the number of branches.
   const int max_steps = 2 * s.nsb + 4;
   for (int n = 0; n < max_steps; ++n) {
-    ts.isb += 1;
-    if (t.ncmax < 1 || ts.isb > s.nsb) {
+    t.isb += 1;
+    if (t.ncmax < 1 || t.isb > s.nsb) {
       if (t.isb0 > 0) {
-        ts.isb = t.isb0;
+        t.isb = t.isb0;
         t.isb0 = 0;
       }
-      if (ts.isb > s.nsb) return false;
-      if (s.sb(ts.isb).cavo != 0) continue;
+      if (t.isb > s.nsb) return false;
+      if (s.sb(t.isb).cavo != 0) continue;
     } else {
-      const split_beam& b = s.sb(ts.isb);
+      const split_beam& b = s.sb(t.isb);
       if (b.ire != 0) continue;
-      if (t.isb0 == 0) t.isb0 = ts.isb;
+      if (t.isb0 == 0) t.isb0 = t.isb;
       if (b.cavo != 1) continue;
     }
-    s.ir = s.sb(ts.isb).irs;
+    s.ir = s.sb(t.isb).irs;
     if (s.ir != 0) return true;
   }
   return false;
@@ -99,7 +98,7 @@ namespace {
 void resume_split_beam(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
-  split_beam& b = s.sb(ts.isb);
+  split_beam& b = s.sb(t.isb);
   t.isf = s.rs(s.ir).s2;
   for (int l = 1; l <= t.ncmax && s.nc.holds(l); ++l) {
     const qvutil::IntVector& passed = s.nc(l).lsf;
@@ -144,7 +143,7 @@ void trace(trace_state& t) {
   ts.irn = s.ir;
   t.nis = 0, t.nss = 0;
   s.is(0).isf = 0;
-  ts.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
+  t.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
   t.no_splits = false;
   t.leak = {no_leak, no_leak};
   t.opp = 0, t.ipath = 0;
@@ -180,7 +179,7 @@ void trace(trace_state& t) {
     if (t.isf != 0) continue;
 
     // Branch end.
-    s.sb(ts.isb).ire = s.ir;
+    s.sb(t.isb).ire = s.ir;
     // A cavity still open at the end of a branch that did not end with "i" has its light
     // path checked here.
     cavity_branch_end(t);

@@ -40,6 +40,7 @@ struct VqExport {
   int indent = 4;
   int nfield = 1, naux = 0, npin = 0, lsr = 0;
   int nf = 1;                          // highest regular field handed out
+  int isb = 0;                         // split beam whose branch the beam path continues at next
   std::vector<int> lrf;                // segment at which each regular field stands
   std::vector<int> lxf;                // segment whose field each slot holds; 0: free
   std::vector<VqOpenCavity> lnc;       // open cavities, [0] none; capacity fixed by the pre-scan

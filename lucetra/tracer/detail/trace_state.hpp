@@ -50,6 +50,7 @@ struct trace_state {
   double dmin = 0, dnext = 0;          // lower distance bounds of this and the next search attempt
   int nss = 0, nis = 0;                // last index in use of the skip list and of the coincident hits
   int mnov = 0;                        // scratch: upper bound of the live volume list
+  int isb = 0;                         // split beam being traced; 0: the input beam
   int isb0 = 0;                        // first split beam passed over while cavities are traced
   int thermpass = 0;                   // 1 during the silent thermal pre-pass
   int mode = 0;                        // data output: 0 none, 1 array, 2 file, 3 both

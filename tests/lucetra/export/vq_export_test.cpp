@@ -513,7 +513,6 @@ TEST(VqPath, Split) {
         "    call vq_propagate(psi(2),1.E2)     ! propagate rs4: # BS -> # D2",
     };
     EXPECT_EQ(body("split.f90"), want);
-    EXPECT_EQ(lucetra::detail::trace_stores().isb, 2);
     expect_valid("split.f90");
     // A change of branch whose parent is no split segment: only the two lines, then on.
     TracedLayout::store().sb(1).irs = 99;

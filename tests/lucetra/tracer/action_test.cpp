@@ -387,7 +387,6 @@ TEST(ActionSplit, BranchOrderWhileCavitiesAreTraced) {
   test_support::run_layout_child("split_order", [] {
     start_run();
     auto& s = layout();
-    auto& ts = tracer();
     // Branches 1 .. 5: split inside a traced cavity (1) or not (0), already traced or not.
     struct B {
       int cavo, ire, irs;
@@ -399,13 +398,13 @@ TEST(ActionSplit, BranchOrderWhileCavitiesAreTraced) {
     }
     lucetra::detail::trace_state t;
     t.ncmax = 1;
-    ts.isb = 0;
-    require(lucetra::detail::next_split_beam(t) && ts.isb == 2 && s.ir == 12, "inside a cavity: the cavity's branch");
+    t.isb = 0;
+    require(lucetra::detail::next_split_beam(t) && t.isb == 2 && s.ir == 12, "inside a cavity: the cavity's branch");
     require(t.isb0 == 1, "the first untraced branch passed is remembered");
     s.sb(2).ire = 8;
-    require(lucetra::detail::next_split_beam(t) && ts.isb == 1 && t.isb0 == 0, "past the last: back to it");
+    require(lucetra::detail::next_split_beam(t) && t.isb == 1 && t.isb0 == 0, "past the last: back to it");
     t.ncmax = 0;
-    require(lucetra::detail::next_split_beam(t) && ts.isb == 5 && s.ir == 15,
+    require(lucetra::detail::next_split_beam(t) && t.isb == 5 && s.ir == 15,
             "outside cavities: cavity branches and a branch without a split segment are passed");
     require(!lucetra::detail::next_split_beam(t), "none left");
   });
