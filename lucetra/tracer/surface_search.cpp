@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/messages.hpp"
@@ -123,174 +124,227 @@ void upovs(trace_state& t, int c, int step) {
   ts.nov += step;
 }
 
-SearchResult fish(trace_state& t) {
-  auto& s = store_state();
-  auto& ts = trace_stores();
-  t.istop = 1;
-  const double dir = s.rs(ts.irn).ag;
-  int top = ts.nov > 0 ? s.sb(0).vol(ts.nov) : 0;
-  bool restart = true;
-  if (t.act.al == 'h') {
-    if (any_available(s, t.nis)) restart = false;
-  } else {
-    if (t.nis == 0) t.nss = 0;
-    ts.iss(0) = t.isf;
+namespace {
+
+// One coincident hit as the passes see it: the hit, its surface's component and the action
+// letter the surface stands at.
+struct Candidate {
+  coincident_hit& hit;
+  int comp;
+  char letter;
+};
+
+// What a pass over the coincident hits found.
+struct Pick {
+  enum Kind { none, chosen, pass_through, again } kind = none;
+  int i = -1;  // the chosen hit
+};
+
+// The choice of the next surface among the coincident hits of one segment: a fresh scan or
+// the group left from the last attempt, then three passes that take the hits in turn.
+class Search {
+ public:
+  explicit Search(trace_state& t)
+      : t_(t), s_(store_state()), ts_(trace_stores()), dir_(s_.rs(ts_.irn).ag),
+        top_(ts_.nov > 0 ? s_.sb(0).vol(ts_.nov) : 0) {}
+
+  SearchResult run() {
+    t_.istop = 1;
+    bool restart = true;
+    if (t_.act.al == 'h') {
+      if (any_available(s_, t_.nis)) restart = false;
+    } else {
+      if (t_.nis == 0) t_.nss = 0;
+      ts_.iss(0) = t_.isf;
+    }
+    // A group whose members none of the passes can choose would be handed round for ever
+    // (a ray leaving a box exactly at a corner): the attempts stop after one per surface
+    // searched and two more.
+    const int max_attempts = s_.ns - s_.nfos + 1 + 2;
+    for (int attempt = 0; attempt < max_attempts; ++attempt) {
+      t_.dmin = t_.dnext;
+      if (!any_available(s_, t_.nis)) t_.nis = 0;
+      if (t_.nis == 0) {
+        double best = huge;
+        if (!scan(t_, s_, ts_, dir_, best)) return no_hit();
+        t_.dseg = -1.0;
+        if (restart) t_.nss = 0;
+        restart = false;
+        for (int i = 0; i <= t_.nis; ++i) skip(t_, s_.is(i).isf);
+      } else {
+        face_the_ray();
+      }
+
+      Pick pick = leaving_bodies();
+      if (pick.kind == Pick::again) continue;
+      if (pick.kind == Pick::none) pick = without_body();
+      if (pick.kind == Pick::none) pick = entering();
+      if (pick.kind == Pick::pass_through) return SearchResult::pass_through;
+      // A lone frame hit beyond half the tolerance ends the ray there.
+      if (pick.kind == Pick::none && t_.nis == 0 && ts_.iss(t_.nss) < 0 && s_.is(0).d > s_.dztol_ / 2)
+        pick = {Pick::chosen, 0};
+      if (pick.kind == Pick::none) continue;
+      return finish(pick.i);
+    }
+    return no_hit();
   }
 
-  const auto no_hit = [&] {
-    lq_msg(1, "Ray segment " + num(s.ir) + " doesn't hit any target surface!");
-    t.istop = 0;
+ private:
+  SearchResult no_hit() {
+    lq_msg(1, "Ray segment " + num(s_.ir) + " doesn't hit any target surface!");
+    t_.istop = 0;
     return SearchResult::no_hit;
-  };
-  const auto take = [&](int i) { s.is(i).isf = -s.is(i).isf; };
-  const auto comp_of = [&](int i) { return s.sf(std::abs(s.is(i).isf)).cp; };
-  const auto letter_of = [&](int i) { return letter_at(s.sf(std::abs(s.is(i).isf))); };
-  const auto has_body = [&](int c) { return s.cp(c).med >= 0; };
+  }
 
-  // A group whose members none of the passes can choose would be handed round for ever
-  // (a ray leaving a box exactly at a corner): the attempts stop after one per surface
-  // searched and two more.
-  const int max_attempts = s.ns - s.nfos + 1 + 2;
-  for (int attempt = 0; attempt < max_attempts; ++attempt) {
-    double best = huge;
-    t.dmin = t.dnext;
-    if (!any_available(s, t.nis)) t.nis = 0;
+  // The hit i while it is still to be chosen from; nothing once taken or dropped.
+  std::optional<Candidate> candidate(int i) {
+    coincident_hit& h = s_.is(i);
+    if (h.isf <= 0) return std::nullopt;
+    const surface& f = s_.sf(h.isf);
+    return Candidate{h, f.cp, letter_at(f)};
+  }
+  bool has_body(int c) const { return s_.cp(c).med >= 0; }
+  static void take(Candidate& c) { c.hit.isf = -c.hit.isf; }
+  Pick through(const Candidate& c) {
+    t_.isf = -c.hit.isf;
+    return {Pick::pass_through};
+  }
 
-    if (t.nis == 0) {
-      if (!scan(t, s, ts, dir, best)) return no_hit();
-      t.dseg = -1.0;
-      if (restart) t.nss = 0;
-      restart = false;
-      for (int i = 0; i <= t.nis; ++i) skip(t, s.is(i).isf);
-    } else {
-      const double cd = std::cos(dir), sd = std::sin(dir);
-      for (int i = 0; i <= t.nis; ++i) {
-        coincident_hit& h = s.is(i);
-        if (h.isf <= 0) continue;
-        const surface& f = s.sf(h.isf);
-        const double c = cd * f.cosag + sd * f.sinag;
-        if (std::abs(c) < grazing_limit || h.dn * c > 0) h.isf = -h.isf;
-        h.cs = c;
-      }
+  // The group left from the last attempt, seen along the ray's direction: surfaces it grazes
+  // or that face away from it drop out.
+  void face_the_ray() {
+    const double cd = std::cos(dir_), sd = std::sin(dir_);
+    for (int i = 0; i <= t_.nis; ++i) {
+      coincident_hit& h = s_.is(i);
+      if (h.isf <= 0) continue;
+      const surface& f = s_.sf(h.isf);
+      const double c = cd * f.cosag + sd * f.sinag;
+      if (std::abs(c) < grazing_limit || h.dn * c > 0) h.isf = -h.isf;
+      h.cs = c;
     }
+  }
 
-    int chosen = -1;
+  // Surfaces of the group's component still to be chosen from, frames aside.
+  int open_of(int comp) const {
+    int open = 0;
+    for (int j = 0; j <= t_.nis; ++j)
+      if (s_.is(j).isf > 0 && !s_.is(j).frame && s_.sf(s_.is(j).isf).cp == comp) ++open;
+    return open;
+  }
+
+  // Leaving surfaces of bodies, in ascending order.
+  Pick leaving_bodies() {
+    Pick pick;
     bool nonn = false;
-    bool new_attempt = false;
-    // Pass 1: leaving surfaces of bodies, in ascending order.
-    for (int i = 0; i <= t.nis && !new_attempt; ++i) {
-      const coincident_hit& h = s.is(i);
-      if (h.isf <= 0 || h.cs > 0 || !has_body(comp_of(i))) continue;
-      const int comp = comp_of(i);
-      int open = 0;
-      for (int j = 0; j <= t.nis; ++j)
-        if (s.is(j).isf > 0 && !s.is(j).frame && s.sf(s.is(j).isf).cp == comp) ++open;
-      if (open >= 2) continue;
-      take(i);
-      const char l = letter_of(i);
-      if (l == 'h') {
-        if (comp >= top) {
+    for (int i = 0; i <= t_.nis; ++i) {
+      std::optional<Candidate> c = candidate(i);
+      if (!c || c->hit.cs > 0 || !has_body(c->comp)) continue;
+      if (open_of(c->comp) >= 2) continue;
+      take(*c);
+      if (c->letter == 'h') {
+        if (c->comp >= top_) {
+          // Surfaces taken before it, other than those passed through, are chosen from again.
           for (int j = 0; j < i; ++j) {
-            coincident_hit& e = s.is(j);
-            if (!e.frame && e.isf < 0 && letter_at(s.sf(-e.isf)) != 'h') e.isf = -e.isf;
+            coincident_hit& e = s_.is(j);
+            if (!e.frame && e.isf < 0 && letter_at(s_.sf(-e.isf)) != 'h') e.isf = -e.isf;
           }
-          t.isf = -s.is(i).isf;
-          return SearchResult::pass_through;
+          return through(*c);
         }
-        if (t.nis == 0) new_attempt = true;
+        if (t_.nis == 0) return {Pick::again};
         continue;
       }
-      if (s.rs.holds(0) && s.rs(0).cp < 0 && ts.nov == 1) {
+      if (s_.rs.holds(0) && s_.rs(0).cp < 0 && ts_.nov == 1) {
         // The component around the input medium is identified.
-        s.rs(0).cp = 0;
-        s.rs(ts.irn).cp = comp;
-        s.sb(0).vol(1) = comp;
-      } else if (top == 0 && l != 'n') {
+        s_.rs(0).cp = 0;
+        s_.rs(ts_.irn).cp = c->comp;
+        s_.sb(0).vol(1) = c->comp;
+      } else if (top_ == 0 && c->letter != 'n') {
         continue;
       }
-      if (l == 'n') {
+      if (c->letter == 'n') {
         if (nonn) continue;
       } else {
         nonn = true;
       }
-      if (comp < top) {
-        if (in_volume_list(s, ts, comp)) upovs(t, comp, -1);
+      if (c->comp < top_) {
+        if (in_volume_list(s_, ts_, c->comp)) upovs(t_, c->comp, -1);
       } else {
-        chosen = i;
+        pick = {Pick::chosen, i};
       }
     }
-    if (new_attempt) continue;
-    // Pass 2: surfaces of components without body, in descending order.
-    if (chosen < 0) {
-      for (int i = t.nis; i >= 0; --i) {
-        if (s.is(i).isf <= 0 || has_body(comp_of(i))) continue;
-        const int comp = comp_of(i);
-        take(i);
-        const char l = letter_of(i);
-        if (l == 'h') {
-          if (comp >= top) {
-            t.isf = -s.is(i).isf;
-            return SearchResult::pass_through;
-          }
-          continue;
-        }
-        if (comp > top) {
-          chosen = i;
-          if (l == 'n') break;
-          top = std::numeric_limits<int>::max();
-        }
-      }
-    }
-    // Pass 3: entering surfaces, in descending order.
-    if (chosen < 0) {
-      for (int i = t.nis; i >= 0; --i) {
-        const coincident_hit& h = s.is(i);
-        if (h.isf <= 0 || h.cs < 0) continue;
-        const int comp = comp_of(i);
-        take(i);
-        const char l = letter_of(i);
-        if (l == 'h') {
-          if (comp >= top) {
-            t.isf = -s.is(i).isf;
-            return SearchResult::pass_through;
-          }
-          continue;
-        }
-        if (s.is(i).cs > 0) {
-          if (comp > top) {
-            chosen = i;
-            break;
-          }
-          if (l != 'n' && !in_volume_list(s, ts, comp)) upovs(t, comp, +1);
-        }
-      }
-    }
-    // A lone frame hit beyond half the tolerance ends the ray there.
-    if (chosen < 0 && t.nis == 0 && ts.iss(t.nss) < 0 && s.is(0).d > s.dztol_ / 2) chosen = 0;
-    if (chosen < 0) continue;
+    return pick;
+  }
 
-    // Finish: the chosen surface becomes the end of segment irn.
-    const coincident_hit& h = s.is(chosen);
-    t.isf = h.frame ? h.isf : std::abs(h.isf);
-    const surface& f = s.sf(t.isf);
-    ray_segment& seg = s.rs(ts.irn);
-    seg.s2 = t.isf;
+  // Surfaces of components without body, in descending order.
+  Pick without_body() {
+    Pick pick;
+    for (int i = t_.nis; i >= 0; --i) {
+      std::optional<Candidate> c = candidate(i);
+      if (!c || has_body(c->comp)) continue;
+      take(*c);
+      if (c->letter == 'h') {
+        if (c->comp >= top_) return through(*c);
+        continue;
+      }
+      if (c->comp > top_) {
+        pick = {Pick::chosen, i};
+        if (c->letter == 'n') break;
+        top_ = std::numeric_limits<int>::max();
+      }
+    }
+    return pick;
+  }
+
+  // Entering surfaces, in descending order.
+  Pick entering() {
+    for (int i = t_.nis; i >= 0; --i) {
+      std::optional<Candidate> c = candidate(i);
+      if (!c || c->hit.cs < 0) continue;
+      take(*c);
+      if (c->letter == 'h') {
+        if (c->comp >= top_) return through(*c);
+        continue;
+      }
+      if (c->hit.cs > 0) {
+        if (c->comp > top_) return {Pick::chosen, i};
+        if (c->letter != 'n' && !in_volume_list(s_, ts_, c->comp)) upovs(t_, c->comp, +1);
+      }
+    }
+    return {};
+  }
+
+  // The chosen surface becomes the end of segment irn.
+  SearchResult finish(int chosen) {
+    const coincident_hit& h = s_.is(chosen);
+    t_.isf = h.frame ? h.isf : std::abs(h.isf);
+    const surface& f = s_.sf(t_.isf);
+    ray_segment& seg = s_.rs(ts_.irn);
+    seg.s2 = t_.isf;
     seg.x2 = f.x + f.cosag * h.xh - f.sinag * h.yh;
     seg.y2 = f.y + f.sinag * h.xh + f.cosag * h.yh;
     seg.rd = h.yh;
     seg.dn = h.xh;
-    if (t.dseg < 0) {
-      t.dseg = t.dnext;
+    if (t_.dseg < 0) {
+      t_.dseg = t_.dnext;
     } else {
-      const double l = t.dseg;
-      for (int i = chosen + 1; i <= t.nis; ++i) s.is(i).d = std::max(s.is(i).d - l, 0.0);
-      t.dseg = std::max(h.d - l, 0.0);
+      const double l = t_.dseg;
+      for (int i = chosen + 1; i <= t_.nis; ++i) s_.is(i).d = std::max(s_.is(i).d - l, 0.0);
+      t_.dseg = std::max(h.d - l, 0.0);
     }
-    t.dnext = s.dztol_ / 2;
-    t.istop = 0;
+    t_.dnext = s_.dztol_ / 2;
+    t_.istop = 0;
     return SearchResult::hit;
   }
-  return no_hit();
-}
+
+  trace_state& t_;
+  StoreState& s_;
+  TraceStores& ts_;
+  const double dir_;  // direction of segment irn
+  int top_;           // innermost component of the volume list; raised past every one by a component without body
+};
+
+}  // namespace
+
+SearchResult fish(trace_state& t) { return Search(t).run(); }
 
 }  // namespace lucetra::detail
