@@ -62,18 +62,25 @@ void not_converging(const Reading& r) {
   lq_msg(2, found_message("Lens curvatures do not converge!  Iteration stopped.", r.location()));
 }
 
-}  // namespace
+// The lens being built: the two surfaces, their geometry and the sags they give.
+struct LensBuild {
+  Reading& r;
+  surface& primary;
+  surface& second;
+  LensGeometry& g;
+  double n = 1;   // refractive index of the lens body
+  int index = 0;  // the lens record
+  double& s1;     // sag of the primary (the open component's)
+  double& s2;     // sag of the second surface
+};
 
-void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
-  StoreState& s = store_state();
-  SurfaceLine& l = r.surface;
-  OpenComponent& c = r.open;
-  if (c.type != 'd') {
+// Focal lengths that the given curvatures leave no room for are ignored, and the second
+// surface is put on the primary's normal, parallel to it. False after a fatal message.
+bool check_lens_geometry(Reading& r, LensGeometry& g, double f[2], const int flag[2]) {
+  if (r.open.type != 'd') {
     lq_fatal(found_message("A focal length can only be specified for a component of type \"d\"!", r.location()));
-    return;
+    return false;
   }
-  double f[2] = {l.f[0], l.f[1]};
-  const int flag[2] = {c.curvature_given[0], c.curvature_given[1]};
   if (flag[tangential] == 3 && f[tangential] != 0.0) {
     lq_msg(1, found_message("Tang.-plane curvature given for both surfaces.  Focal length ignored!", r.location()));
     f[tangential] = 0.0;
@@ -94,6 +101,106 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
                             r.location()));
     g.da = std::numbers::pi;
   }
+  return true;
+}
+
+// Both surfaces alike: the symmetric lens of focal length fk in plane k. False after a
+// fatal message.
+bool solve_symmetric(LensBuild& b, int k, double fk, double& d) {
+  const double n = b.n;
+  double cc = 0.0;
+  bool converged = false;
+  for (int it = 0; it < max_lens_iterations; ++it) {
+    if (std::abs(d / fk) < thin_lens) {
+      cc = 1.0 / (2.0 * (n - 1.0) * fk);
+    } else {
+      const double q = 1.0 - d / (fk * n);
+      if (q < 0.0) {
+        lq_fatal(found_message(lens_title(b.index, b.primary.nm) + " cannot be built for the given parameters!",
+                               b.r.location()));
+        return false;
+      }
+      cc = n * (1.0 - std::sqrt(q)) / (d * (n - 1.0));
+    }
+    b.s1 = surface_sag(b.primary.rd, cc);
+    b.s2 = surface_sag(b.second.rd, cc);
+    if (b.g.edge) d = b.g.dx + std::max(b.s1 + b.s2, 0.0);
+    const double power = (n - 1.0) * (2.0 * cc - d * (n - 1.0) * cc * cc / n);
+    if (std::abs(fk * power - 1.0) < power_tolerance) {
+      converged = true;
+      break;
+    }
+  }
+  if (!converged) not_converging(b.r);
+  b.primary.c[k] = cc;
+  b.second.c[k] = cc;
+  return true;
+}
+
+// One curvature given in plane k (on the primary when primary_given): the other surface's
+// is solved for.
+void solve_other_curvature(LensBuild& b, int k, double fk, bool primary_given, double& d) {
+  const double n = b.n;
+  surface& solved = primary_given ? b.second : b.primary;
+  const double ck = primary_given ? b.primary.c[k] : b.second.c[k];
+  double& solved_sag = primary_given ? b.s2 : b.s1;
+  if (b.g.edge && fk > 0.0) d = b.g.dx + std::max(primary_given ? b.s1 : b.s2, 0.0);
+  const auto next = [&](double dd) { return (1.0 / (fk * (n - 1.0)) - ck) / (1.0 - ck * (n - 1.0) * dd / n); };
+  double cu = next(d);
+  double last = std::isfinite(cu) ? cu : solved.c[k];
+  bool converged = false;
+  for (int it = 0; it < max_lens_iterations && std::isfinite(cu); ++it) {
+    last = cu;
+    solved_sag = surface_sag(solved.rd, cu);
+    if (b.g.edge) d = b.g.dx + std::max(b.s1 + b.s2, 0.0);
+    const double power = (n - 1.0) * ((cu + ck) - d * (n - 1.0) * ck * cu / n);
+    if (std::abs(fk * power - 1.0) < power_tolerance) {
+      converged = true;
+      break;
+    }
+    cu = (cu + next(d)) / 2.0;
+  }
+  if (!converged) not_converging(b.r);
+  solved.c[k] = last;
+}
+
+// The notes of the calculated curvatures and the principal planes.
+void lens_notes(const LensBuild& b, const lens& e, const int flag[2]) {
+  const StoreState& s = store_state();
+  const surface& primary = b.primary;
+  const surface& second = b.second;
+  const int index = b.index;
+  const std::string unit = s.ul.substr(0, 2);
+  std::string t = "*** Calculated curvatures for lens ";
+  t += num(index);
+  t += " (\"";
+  t += rtrim(std::string_view(primary.nm).substr(2));
+  t += "\"):";
+  if (flag[tangential] < 3) {
+    t += "  ct =" + e_text(flag[tangential] == 2 ? primary.c[tangential] : second.c[tangential], "1", s.nsdc);
+    t += " 1/" + unit;
+  }
+  if (flag[sagittal] < 3) {
+    t += "  cs =" + e_text(flag[sagittal] == 2 ? primary.c[sagittal] : second.c[sagittal], "1", s.nsdc);
+    t += " 1/" + unit;
+  }
+  lq_msg(0, rtrim(fixed_text(t, 160)));
+  std::string p = "*** Principal planes:";
+  const char* labels[4] = {"  dp1t =", "  dp2t =", "  dp1s =", "  dp2s ="};
+  const double values[4] = {e.dp[tangential][0], e.dp[tangential][1], e.dp[sagittal][0], e.dp[sagittal][1]};
+  for (int i = 0; i < 4; ++i) p += labels[i] + e_text(values[i], "0", s.nsdc) + " " + unit;
+  lq_msg(0, rtrim(fixed_text(p, 160)));
+}
+
+}  // namespace
+
+void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
+  StoreState& s = store_state();
+  SurfaceLine& l = r.surface;
+  OpenComponent& c = r.open;
+  double f[2] = {l.f[0], l.f[1]};
+  const int flag[2] = {c.curvature_given[0], c.curvature_given[1]};
+  if (!check_lens_geometry(r, g, f, flag)) return;
   // The refractive index of the lens body: the + line's medium, else the component's.
   const int m = l.m_given ? l.m : (s.cp.holds(c.number) ? s.cp(c.number).med : 1);
   if (m < 0 || !s.om.holds(m) || s.om(m).n == 1.0 || !std::isfinite(s.om(m).n) || s.om(m).n == 0.0) {
@@ -105,66 +212,21 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
   }
   const double n = s.om(m).n;
   const std::string name29 = primary.nm.substr(2, lens::nm_len);
-  const int index = lens_record(name29);
+  LensBuild b{r, primary, second, g, n, lens_record(name29), c.s1, g.s2};
+  const int index = b.index;
   double d = g.dx;
-  double& s1 = c.s1;
-  double& s2 = g.s2;
+  double& s1 = b.s1;
+  double& s2 = b.s2;
+
+  // The curvatures from the focal lengths, plane by plane.
   for (const int k : {sagittal, tangential}) {
     const double fk = f[k];
     if (fk == 0.0) continue;
     d = g.dx;
     if (flag[k] == 0) {
-      // Both surfaces alike: the symmetric lens.
-      double cc = 0.0;
-      bool converged = false;
-      for (int it = 0; it < max_lens_iterations; ++it) {
-        if (std::abs(d / fk) < thin_lens) {
-          cc = 1.0 / (2.0 * (n - 1.0) * fk);
-        } else {
-          const double q = 1.0 - d / (fk * n);
-          if (q < 0.0) {
-            lq_fatal(found_message(lens_title(index, primary.nm) + " cannot be built for the given parameters!",
-                                   r.location()));
-            return;
-          }
-          cc = n * (1.0 - std::sqrt(q)) / (d * (n - 1.0));
-        }
-        s1 = surface_sag(primary.rd, cc);
-        s2 = surface_sag(second.rd, cc);
-        if (g.edge) d = g.dx + std::max(s1 + s2, 0.0);
-        const double power = (n - 1.0) * (2.0 * cc - d * (n - 1.0) * cc * cc / n);
-        if (std::abs(fk * power - 1.0) < power_tolerance) {
-          converged = true;
-          break;
-        }
-      }
-      if (!converged) not_converging(r);
-      primary.c[k] = cc;
-      second.c[k] = cc;
+      if (!solve_symmetric(b, k, fk, d)) return;
     } else if (flag[k] == 1 || flag[k] == 2) {
-      // One curvature given: the other surface's is solved for.
-      const bool primary_given = flag[k] == 1;
-      surface& solved = primary_given ? second : primary;
-      const double ck = primary_given ? primary.c[k] : second.c[k];
-      double& solved_sag = primary_given ? s2 : s1;
-      if (g.edge && fk > 0.0) d = g.dx + std::max(primary_given ? s1 : s2, 0.0);
-      const auto next = [&](double dd) { return (1.0 / (fk * (n - 1.0)) - ck) / (1.0 - ck * (n - 1.0) * dd / n); };
-      double cu = next(d);
-      double last = std::isfinite(cu) ? cu : solved.c[k];
-      bool converged = false;
-      for (int it = 0; it < max_lens_iterations && std::isfinite(cu); ++it) {
-        last = cu;
-        solved_sag = surface_sag(solved.rd, cu);
-        if (g.edge) d = g.dx + std::max(s1 + s2, 0.0);
-        const double power = (n - 1.0) * ((cu + ck) - d * (n - 1.0) * ck * cu / n);
-        if (std::abs(fk * power - 1.0) < power_tolerance) {
-          converged = true;
-          break;
-        }
-        cu = (cu + next(d)) / 2.0;
-      }
-      if (!converged) not_converging(r);
-      solved.c[k] = last;
+      solve_other_curvature(b, k, fk, flag[k] == 1, d);
     }
     if (k == tangential && (flag[k] == 0 || flag[k] == 2)) {
       if (std::abs(primary.c[tangential] * primary.rd) > curvature_limit)
@@ -180,6 +242,8 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
       f[k] = 1.0 / ((n - 1.0) * ((c1 + c2) - c1 * d * (n - 1.0) * c2 / n));
     }
   }
+
+  // The lens record with its principal planes, and the move of the primary to one of them.
   lens& e = s.ls(index);
   e.nm = fixed_text(name29, lens::nm_len);
   e.f = {f[tangential], f[sagittal]};
@@ -197,28 +261,7 @@ void lens_step(Reading& r, surface& primary, surface& second, LensGeometry& g) {
     primary.y -= dp * std::sin(primary.ag);
     set_outline(primary, s1);
   }
-  if ((flag[tangential] < 3 || flag[sagittal] < 3) && s.pcld_ != 0) {
-    const std::string unit = s.ul.substr(0, 2);
-    std::string t = "*** Calculated curvatures for lens ";
-    t += num(index);
-    t += " (\"";
-    t += rtrim(std::string_view(primary.nm).substr(2));
-    t += "\"):";
-    if (flag[tangential] < 3) {
-      t += "  ct =" + e_text(flag[tangential] == 2 ? primary.c[tangential] : second.c[tangential], "1", s.nsdc);
-      t += " 1/" + unit;
-    }
-    if (flag[sagittal] < 3) {
-      t += "  cs =" + e_text(flag[sagittal] == 2 ? primary.c[sagittal] : second.c[sagittal], "1", s.nsdc);
-      t += " 1/" + unit;
-    }
-    lq_msg(0, rtrim(fixed_text(t, 160)));
-    std::string p = "*** Principal planes:";
-    const char* labels[4] = {"  dp1t =", "  dp2t =", "  dp1s =", "  dp2s ="};
-    const double values[4] = {e.dp[tangential][0], e.dp[tangential][1], e.dp[sagittal][0], e.dp[sagittal][1]};
-    for (int i = 0; i < 4; ++i) p += labels[i] + e_text(values[i], "0", s.nsdc) + " " + unit;
-    lq_msg(0, rtrim(fixed_text(p, 160)));
-  }
+  if ((flag[tangential] < 3 || flag[sagittal] < 3) && s.pcld_ != 0) lens_notes(b, e, flag);
 }
 
 void cavity_step(const Reading& r, int isf) {
