@@ -71,13 +71,11 @@ bool stop_non_finite(trace_state& t, int segment, bool finite_values) {
   return true;
 }
 
-}  // namespace
-
-void pray(trace_state& t) {
+// Start of the hit: the segment counter, the cavity and interference in force, the print
+// switch, and the surface's action string.
+void start_hit(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
-
-  // Start of the hit.
   ts.irn += 1;
   t.istop = 0;
   t.reads = 0;
@@ -96,43 +94,89 @@ void pray(trace_state& t) {
   t.igrat = t.igrec = s.sf(t.isf).igr;
   ts.ascs = s.sf(t.isf).ac;
   t.kact = s.sf(t.isf).k;
+}
+
+// The action of the surface: the structural pass over the action string, the closing of a
+// round trip and the take-up of pending interference behind the gate of protected ranges,
+// then the action pass. Run again when the action pass returns to the structural pass after
+// a group; every return has read at least the group letter, and the reads of a hit are
+// limited, so the returns end.
+void read_action(trace_state& t) {
+  auto& s = store_state();
+  t.nexh = 0;
+  for (;;) {
+    structural_pass(t);
+
+    // Start of the action.
+    t.tpp = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
+    t.doff = {0.0, 0.0};
+    if (t.istop != 1) {
+      t.gp1 = t.gp2;
+      if (s.ir > 0) t.gp2 = t.gsum;
+    }
+
+    // The gate of protected ranges: inside one, and in a branch split off inside one, no
+    // round trip closes here and no pending interference is taken up.
+    const surface& f = s.sf(t.isf);
+    const bool gate_open = (t.resume == 1 || f.prot == 0 || action_char(t.kact) == ' ') &&
+                           (t.resume == 0 || !s.sb.holds(t.isb) || s.sb(t.isb).prot == 0);
+    if (!gate_open) t.ipend = 0;
+    if (gate_open) cavity_close(t);
+    // Behind the open gate: the closing of a cavity round trip at its start surface and the
+    // take-up of pending interference ipend; then the recording of this surface in an open
+    // cavity. These come with the cavities and with interference.
+    take_up_interference(t);
+    cavity_record(t);
+
+    t.kact = t.kact0;
+    if (action_pass(t) == PassEnd::action) break;
+  }
+}
+
+// The new segment leaving the surface: its beam optics, the cavity evaluation and restart,
+// the interference step and the Gouy phase at its start. False when the branch stops.
+bool new_segment(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  bparm(t, s.ir, ts.irn, t.ipend, t.act);
+  if (t.istop != 0) return false;
+  cavity_after_optics(t);
+  if (t.ipend > 0) {
+    const bool grating = (t.act.al == 'r' || t.act.al == 't') && t.igrec > 0;
+    interfere(t, action_text(t.act, grating, grating));
+    if (t.istop != 0) return false;
+  }
+  const ray_segment& b = s.rs(ts.irn);
+  if (stop_non_finite(t, ts.irn, start_finite(b))) return false;
+  for (int q = 0; q < 2; ++q) t.gsum[q] -= gouy(b.z1[q], b.z0[q]);
+  return true;
+}
+
+// The segment found by the search, propagated to its end surface.
+void end_segment(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  if (s.ir < ts.irn) s.rs(ts.irn).ip = s.ir;
+  aprod(t, ts.irn, t.dseg, 1);
+  const ray_segment& b = s.rs(ts.irn);
+  if (stop_non_finite(t, ts.irn, end_finite(b))) return;
+  for (int q = 0; q < 2; ++q) t.gsum[q] += gouy(b.z2[q], b.z0[q]);
+  s.ir = ts.irn;
+}
+
+}  // namespace
+
+void pray(trace_state& t) {
+  auto& s = store_state();
+  auto& ts = trace_stores();
+  start_hit(t);
 
   // Each pass through this loop interprets one surface: the hit surface, then each
   // coincident surface with the action "h" that the search passes through; the search
   // takes every member of a group once, so the passes stay within the surfaces searched.
   const int max_passes = s.ns - s.nfos + 3;
   for (int pass = 0; pass < max_passes; ++pass) {
-    // Steps 2 to 8, run again when the action pass returns to the structural pass after a
-    // group; every return has read at least the group letter, and the reads of a hit are
-    // limited, so the returns end.
-    t.nexh = 0;
-    for (;;) {
-      structural_pass(t);
-
-      // Start of the action.
-      t.tpp = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
-      t.doff = {0.0, 0.0};
-      if (t.istop != 1) {
-        t.gp1 = t.gp2;
-        if (s.ir > 0) t.gp2 = t.gsum;
-      }
-
-      // The gate of protected ranges: inside one, and in a branch split off inside one, no
-      // round trip closes here and no pending interference is taken up.
-      const surface& f = s.sf(t.isf);
-      const bool gate_open = (t.resume == 1 || f.prot == 0 || action_char(t.kact) == ' ') &&
-                             (t.resume == 0 || !s.sb.holds(t.isb) || s.sb(t.isb).prot == 0);
-      if (!gate_open) t.ipend = 0;
-      if (gate_open) cavity_close(t);
-      // Behind the open gate: the closing of a cavity round trip at its start surface and the
-      // take-up of pending interference ipend; then the recording of this surface in an open
-      // cavity. These come with the cavities and with interference.
-      take_up_interference(t);
-      cavity_record(t);
-
-      t.kact = t.kact0;
-      if (action_pass(t) == PassEnd::action) break;
-    }
+    read_action(t);
 
     keep_position(t);
     // For an "r" or "t" at the start of a cavity's first test cycle, the cavity records the
@@ -152,21 +196,7 @@ void pray(trace_state& t) {
       return;
     }
 
-    // The new segment.
-    if (t.istop != 1) {
-      bparm(t, s.ir, ts.irn, t.ipend, t.act);
-      if (t.istop != 0) return;
-      // The cavity evaluation and restart, then the interference step.
-      cavity_after_optics(t);
-      if (t.ipend > 0) {
-        const bool grating = (t.act.al == 'r' || t.act.al == 't') && t.igrec > 0;
-        interfere(t, action_text(t.act, grating, grating));
-        if (t.istop != 0) return;
-      }
-      const ray_segment& b = s.rs(ts.irn);
-      if (stop_non_finite(t, ts.irn, start_finite(b))) return;
-      for (int q = 0; q < 2; ++q) t.gsum[q] -= gouy(b.z1[q], b.z0[q]);
-    }
+    if (t.istop != 1 && !new_segment(t)) return;
 
     // The search.
     const int from = t.isf;
@@ -186,12 +216,7 @@ void pray(trace_state& t) {
       s.rs(s.ir).cp = -1;
       return;
     }
-    if (s.ir < ts.irn) s.rs(ts.irn).ip = s.ir;
-    aprod(t, ts.irn, t.dseg, 1);
-    const ray_segment& b = s.rs(ts.irn);
-    if (stop_non_finite(t, ts.irn, end_finite(b))) return;
-    for (int q = 0; q < 2; ++q) t.gsum[q] += gouy(b.z2[q], b.z0[q]);
-    s.ir = ts.irn;
+    end_segment(t);
     return;
   }
   t.isf = 0;
