@@ -1,6 +1,8 @@
 // Beam optics at a surface: bparm.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
@@ -39,6 +41,113 @@ void stop(trace_state& t, std::string_view text) {
 
 std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 
+// Index of the medium the arriving segment runs in (the segment one below when the last
+// transmission asked for it).
+double incoming_index(trace_state& t, const StoreState& s, int ia) {
+  const ray_segment& a = s.rs(ia);
+  if (t.rixp == 0) return index_of_medium(s, medium_of(s, a.cp));
+  t.rixp = 0;
+  return index_of_medium(s, medium_of(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
+}
+
+// The medium beyond the surface and the curvatures as the beam meets them. A beam arriving
+// from the back meets the curvatures negated and leaves into the medium of the nearest
+// coincident surface that does not pass it, else the next one out in the volume list.
+struct Beyond {
+  int m = 0;          // medium beyond; negative: the surface has no body
+  PlanePair k{};      // signed curvature per plane
+  int jstar = 0;      // the last coincident surface looked at
+  bool found = false; // the medium came from a coincident surface
+};
+Beyond medium_beyond(const trace_state& t, const StoreState& s, const TraceStores& ts, const surface& sfc, double c0) {
+  Beyond r{medium_of(s, sfc.cp), sfc.c};
+  if (c0 >= 0) return r;
+  r.k = {-sfc.c[0], -sfc.c[1]};
+  if (t.nis > 0 && r.m >= 0) {
+    for (int i = t.nis; i >= 0; --i) {
+      const int j = s.is(i).isf;
+      r.jstar = j;
+      if (j < 0 || s.is(i).frame) continue;
+      const char l = letter_at(s.sf(j));
+      if (l == 'h' || l == 'n') continue;
+      const int cj = s.sf(j).cp;
+      r.m = medium_of(s, cj) >= 0 ? medium_of(s, cj) : 0;
+      r.found = true;
+      break;
+    }
+  }
+  if (!r.found && r.m >= 0) r.m = medium_of(s, s.sb(0).vol(std::max(ts.nov - 1, 0)));
+  return r;
+}
+
+// The amplitude coefficient of the surface for the action, and the grating frequency of the
+// order taken (0 on a plain surface). Nothing when the beam stops for want of a record.
+struct Coefficient {
+  double g = 0;          // grating frequency
+  std::string no_order;  // the message when the order does not propagate
+};
+std::optional<Coefficient> coefficient(trace_state& t, StoreState& s, const surface& sfc, const action_code& act,
+                                       int ia, double rho, double theta) {
+  const double c = std::cos(theta), s1 = std::sin(theta);
+  Coefficient out;
+  const int r = t.igrat + std::max(act.ix - 1, 0);
+  if (r == 0) {
+    if (rho > std::abs(s1)) {
+      t.coef = act.al == 'r' ? sfc.ra : sfc.ta;
+    } else {
+      const PlanePair ph = total_reflection_phases(s1, c, rho);
+      t.coef = complex(1.0, 0.0);
+      lq_msg(1, "Total internal reflection at \"" + trimmed(sfc.nm) + "\" !  ph_p = " +
+                    trimmed(qvutil::r2c(ph[0] / s.c2r)) + ",  ph_s = " + trimmed(qvutil::r2c(ph[1] / s.c2r)));
+      if (s.nsb >= 1 && s.sb(s.nsb).irs == ia) {
+        s.sb(s.nsb).vol.release();
+        s.nsb -= 1;
+      }
+    }
+    return out;
+  }
+  if (!grating_record_exists(s, t.igrat, r)) {
+    stop(t, "No grating record for incidence-angle index " + num(act.ix) + " !  Beam stopped.");
+    return std::nullopt;
+  }
+  const grating& gr = s.gd(r);
+  const bool refl = act.al == 'r';
+  const qvutil::ComplexVector& v = refl ? gr.r : gr.t;
+  if (!v.allocated() || v.size() == 0 || act.ord < v.lbound() || act.ord > v.ubound()) {
+    stop(t, std::string(refl ? "No reflectance" : "No transmittance") + " given for diffraction order " +
+                num(act.ord) + num(act.ix) + " !  Beam stopped.");
+    return std::nullopt;
+  }
+  t.coef = v(act.ord);
+  if (t.coef == complex(0.0, 0.0))
+    lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
+  out.g = gr.gf;
+  out.no_order = "There is no propagating diffraction order " + trimmed(i2c(act.ord, "I+")) + " for incidence angle " +
+                 trimmed(qvutil::r2c(theta / (pi / 180))) + "deg!\\\\Beam stopped.";
+  out.no_order.resize(std::min<std::size_t>(out.no_order.size(), 160));
+  return out;
+}
+
+// The volume list follows a beam transmitted into (c0 >= 0) or out of a component's body.
+void follow_volume_list(trace_state& t, StoreState& s, TraceStores& ts, const surface& sfc, ray_segment& b, double c0,
+                        bool found) {
+  b.cp = sfc.cp;
+  auto& vol = s.sb(0).vol;
+  if (c0 >= 0) {
+    ts.nov += 1;
+    t.mnov = vol.ubound();
+    if (ts.nov > t.mnov) vol = qvutil::alloc_iv(vol, std::max(2 * t.mnov, 1), 0);
+    vol(ts.nov) = sfc.cp;
+  } else if (ts.nov >= 1) {
+    ts.nov -= 1;
+    if (!found) b.cp = vol(ts.nov);
+  } else {
+    const bool unnamed = sfc.nm.size() < 3 || qvutil::trim_right(std::string_view(sfc.nm).substr(2)).empty();
+    lq_msg(1, "Beam leaving a component (#" + num(sfc.cp) + (unnamed ? "" : ", '" + trimmed(sfc.nm) + "'") +
+                  ") that it never entered!");
+  }
+}
+
 }  // namespace
 
 void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
@@ -61,98 +170,36 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
   const double c0 = std::cos(a.ag - sfc.ag);
   double nu = sfc.ag - std::asin(std::clamp(sfc.c[0] * a.rd, -1.0, 1.0));
 
-  // Incoming index.
-  if (t.rixp == 0) {
-    t.rixi = index_of_medium(s, medium_of(s, a.cp));
-  } else {
-    t.rixi = index_of_medium(s, medium_of(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
-    t.rixp = 0;
-  }
+  t.rixi = incoming_index(t, s, ia);
   double knh = ts.kh * t.rixi;  // wave number in the medium the new segment runs in
 
-  // Medium beyond and the curvatures as the beam meets them.
-  int m = medium_of(s, sfc.cp);
-  PlanePair k = sfc.c;
-  int jstar = 0;
-  bool found = false;
-  if (c0 < 0) {
-    k = {-sfc.c[0], -sfc.c[1]};
-    nu -= pi;
-    if (t.nis > 0 && m >= 0) {
-      for (int i = t.nis; i >= 0; --i) {
-        const int j = s.is(i).isf;
-        jstar = j;
-        if (j < 0 || s.is(i).frame) continue;
-        const char l = letter_at(s.sf(j));
-        if (l == 'h' || l == 'n') continue;
-        const int cj = s.sf(j).cp;
-        m = medium_of(s, cj) >= 0 ? medium_of(s, cj) : 0;
-        found = true;
-        break;
-      }
-    }
-    if (!found && m >= 0) m = medium_of(s, s.sb(0).vol(std::max(ts.nov - 1, 0)));
-  }
+  const Beyond beyond = medium_beyond(t, s, ts, sfc, c0);
+  if (c0 < 0) nu -= pi;
+  const int m = beyond.m;
   const double rho = m < 0 ? 1.0 : index_of_medium(s, m) / t.rixi;
 
   // Incidence and the side of the orders.
-  const double theta = a.ag - nu, c = std::cos(theta), s1 = std::sin(theta);
+  const double theta = a.ag - nu, s1 = std::sin(theta);
   const double sigma = std::abs(s1) >= s.toni_ ? (s1 < 0 ? -1.0 : 1.0) : (sfc.ag < 0 ? -1.0 : 1.0);
   b.w1[1] = a.w2[1];
   if (p >= 0) b.cp = a.cp;
 
-  // Coefficient and grating frequency.
-  const int r = t.igrat + std::max(act.ix - 1, 0);
-  double g = 0;
-  std::string no_order;
-  if (r == 0) {
-    if (rho > std::abs(s1)) {
-      t.coef = act.al == 'r' ? sfc.ra : sfc.ta;
-    } else {
-      const PlanePair ph = total_reflection_phases(s1, c, rho);
-      t.coef = complex(1.0, 0.0);
-      lq_msg(1, "Total internal reflection at \"" + trimmed(sfc.nm) + "\" !  ph_p = " +
-                    trimmed(qvutil::r2c(ph[0] / s.c2r)) + ",  ph_s = " + trimmed(qvutil::r2c(ph[1] / s.c2r)));
-      if (s.nsb >= 1 && s.sb(s.nsb).irs == ia) {
-        s.sb(s.nsb).vol.release();
-        s.nsb -= 1;
-      }
-    }
-  } else {
-    if (!grating_record_exists(s, t.igrat, r)) {
-      stop(t, "No grating record for incidence-angle index " + num(act.ix) + " !  Beam stopped.");
-      return;
-    }
-    const grating& gr = s.gd(r);
-    const bool refl = act.al == 'r';
-    const qvutil::ComplexVector& v = refl ? gr.r : gr.t;
-    if (!v.allocated() || v.size() == 0 || act.ord < v.lbound() || act.ord > v.ubound()) {
-      stop(t, std::string(refl ? "No reflectance" : "No transmittance") + " given for diffraction order " +
-                  num(act.ord) + num(act.ix) + " !  Beam stopped.");
-      return;
-    }
-    t.coef = v(act.ord);
-    if (t.coef == complex(0.0, 0.0))
-      lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
-    g = gr.gf;
-    no_order = "There is no propagating diffraction order " + trimmed(i2c(act.ord, "I+")) + " for incidence angle " +
-               trimmed(qvutil::r2c(theta / (pi / 180))) + "deg!\\\\Beam stopped.";
-    no_order.resize(std::min<std::size_t>(no_order.size(), 160));
-  }
-
+  const std::optional<Coefficient> coef = coefficient(t, s, sfc, act, ia, rho, theta);
+  if (!coef) return;
   b.a = a.a * t.coef;
 
   // Geometry.
-  const double gterm = act.ord * sigma * g * s.lambda_ / t.rixi;
+  const bool grating_order = t.igrat + std::max(act.ix - 1, 0) > 0;
+  const double gterm = act.ord * sigma * coef->g * s.lambda_ / t.rixi;
   const bool reflect = act.al != 't' || rho <= std::abs(s1);
   const auto no_propagation = [&] {
-    stop(t, r > 0 ? no_order : "No propagating beam at grazing incidence!  Beam stopped.");
+    stop(t, grating_order ? coef->no_order : "No propagating beam at grazing incidence!  Beam stopped.");
   };
   SurfaceStep step;
   double direction;
   if (reflect) {
     b.act.al = 'r';
-    step = surface_step(true, theta, rho, gterm, k, a.c2);
+    step = surface_step(true, theta, rho, gterm, beyond.k, a.c2);
     if (!step.propagates) return no_propagation();
     direction = step.theta2 + pi + nu;
     // The reflected beam meets the coincident surfaces from the other side.
@@ -163,27 +210,10 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
       h.dn = -h.dn;
     }
   } else {
-    if (jstar > 0) t.rixp = 1;
-    if (p >= 0 && m >= 0) {
-      // The volume list follows the transmitted beam.
-      b.cp = sfc.cp;
-      auto& vol = s.sb(0).vol;
-      if (c0 >= 0) {
-        ts.nov += 1;
-        t.mnov = vol.ubound();
-        if (ts.nov > t.mnov) vol = qvutil::alloc_iv(vol, std::max(2 * t.mnov, 1), 0);
-        vol(ts.nov) = sfc.cp;
-      } else if (ts.nov >= 1) {
-        ts.nov -= 1;
-        if (!found) b.cp = vol(ts.nov);
-      } else {
-        const bool unnamed = sfc.nm.size() < 3 || qvutil::trim_right(std::string_view(sfc.nm).substr(2)).empty();
-        lq_msg(1, "Beam leaving a component (#" + num(sfc.cp) + (unnamed ? "" : ", '" + trimmed(sfc.nm) + "'") +
-                      ") that it never entered!");
-      }
-    }
+    if (beyond.jstar > 0) t.rixp = 1;
+    if (p >= 0 && m >= 0) follow_volume_list(t, s, ts, sfc, b, c0, beyond.found);
     knh *= rho;
-    step = surface_step(false, theta, rho, gterm, k, a.c2);
+    step = surface_step(false, theta, rho, gterm, beyond.k, a.c2);
     if (!step.propagates) return no_propagation();
     direction = step.theta2 + nu;
   }
