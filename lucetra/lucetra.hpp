@@ -1,8 +1,6 @@
 // Layout library: one include line per subsystem header.
 #pragma once
 
-#include <string_view>
-
 #include "lucetra/drawing/drawing.hpp"       // lq_frame, lq_surf, lq_beam
 #include "lucetra/export/export.hpp"         // finesse, finesse_f, finesse_c
 #include "lucetra/export/vorquel.hpp"        // lq_vq
@@ -14,7 +12,4 @@
 #include "lucetra/store/run.hpp"             // lq_init, lq_set, set_om, lq_reset, lq_exit, lq_msg, i2c
 #include "lucetra/store/stores.hpp"          // stores, allocators, lenses, cavities
 #include "lucetra/tracer/tracer.hpp"         // lq_trace
-
-namespace lucetra {
-inline constexpr std::string_view version = "0.92c";
-}  // namespace lucetra
+#include "lucetra/version.hpp"               // version

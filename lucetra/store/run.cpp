@@ -7,7 +7,11 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/lucetra.hpp"
+#include "lucetra/store/bindings.hpp"
+#include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/records.hpp"
+#include "lucetra/store/stores.hpp"
+#include "lucetra/version.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -67,8 +71,9 @@ void version_checks() {
   const auto older = [](std::string_view have, std::string_view need) {
     return fixed_text(have, 16) < fixed_text(need, 16);
   };
-  if (older(qvutil::version, "0.41g")) lq_msg(2, "Lucetra 0.92c requires QVUTIL version 0.41g or newer!");
-  if (older(qvplot::version, "0.88d")) lq_msg(2, "Lucetra 0.92c requires QVPLOT version 0.88d or newer!");
+  const std::string named = "Lucetra " + std::string(version);
+  if (older(qvutil::version, "0.41g")) lq_msg(2, named + " requires QVUTIL version 0.41g or newer!");
+  if (older(qvplot::version, "0.88d")) lq_msg(2, named + " requires QVPLOT version 0.88d or newer!");
 }
 
 // The stores of a new run, with the capacities of a first allocation, in their order.
@@ -162,7 +167,8 @@ void start_page(StoreState& s, const LqInitArgs& a) {
   }
   s.p_size = a.psize.value_or(std::array<double, 2>{0.0, 0.0});
   const std::string user = trimmed(without_control_characters(qvutil::env("USERNAME")));
-  const std::string for_text = user.empty() ? "Lucetra (v 0.92c)" : user + " applying Lucetra (v 0.92c)";
+  const std::string applied = "Lucetra (v " + std::string(version) + ")";
+  const std::string for_text = user.empty() ? applied : user + " applying " + applied;
   s.pid_ = page_id_text(a.pid ? *a.pid : "\\fi1\\fs2." + for_text + ", \\date, \\file");
   // The file is named only when no document is open: a name given to an open document
   // would end it and start the file anew, losing the pages of the run so far.
@@ -192,7 +198,7 @@ void lq_init(const LqInitArgs& a) {
   if (s.page == 0) {
     if (!a.prt || s.prt_[0] == 'x') s.prt_ = "nwe";
     version_checks();
-    lq_msg(0, "\\\\This is Lucetra (Version 0.92c)\\\\");
+    lq_msg(0, "\\\\This is Lucetra (Version " + std::string(version) + ")\\\\");
     if (s.lq_out < 0) s.lq_out = qvutil::gun();
     create_stores(s);
     create_sentinels(s);
