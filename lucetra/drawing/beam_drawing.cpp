@@ -12,7 +12,7 @@
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/drawing/detail/plosic.hpp"
+#include "lucetra/outline/plosic.hpp"
 #include "lucetra/store/run.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
