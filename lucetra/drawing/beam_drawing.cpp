@@ -13,7 +13,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/outline/plosic.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 

@@ -11,7 +11,7 @@
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
 #include "lucetra/outline/plosic.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 

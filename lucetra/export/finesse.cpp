@@ -11,7 +11,7 @@
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/export.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/version.hpp"
 #include "qvutil/qvutil.hpp"
 

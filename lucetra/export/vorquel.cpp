@@ -13,7 +13,7 @@
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
 #include "lucetra/export/vorquel.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/version.hpp"
 #include "qvutil/qvutil.hpp"
 

@@ -1,5 +1,5 @@
-// Start of a layout run and its settings: lq_init, lq_set, set_om.
-#include "lucetra/store/run.hpp"
+// Start of a layout run and its settings: lq_init, lq_set.
+#include "lucetra/run/run.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,8 @@
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/bindings.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/media.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/records.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/version.hpp"
@@ -191,6 +193,7 @@ void lq_init(const LqInitArgs& a) {
   // Any fatal message of the process, also one of a lower package, ends the run first: the
   // open user object is closed and the document ended (before the plot package's own end).
   qvutil::at_fatal_end(exitsr, 2);
+  detail::register_run_end(lq_exit);
   auto& s = detail::store_state();
   if (a.psout) s.psout_ = fixed_text(*a.psout, 32);
   if (a.prt) s.prt_ = fixed_text(qvutil::c2l(*a.prt), 3);
@@ -284,27 +287,6 @@ void lq_set(const LqSetArgs& a) {
   if (qvutil::trim_right(s.output[0]).empty()) s.iprsd = 0;
   if (s.ipctl > s.iprsd) s.ipctl = s.iprsd;
   if (s.ipind > s.iprsd) s.ipind = s.iprsd;
-}
-
-void set_om(int k, const std::optional<std::vector<double>>& n, const std::optional<std::vector<double>>& a,
-            const std::optional<std::vector<double>>& t) {
-  auto& s = detail::store_state();
-  const auto take = [&](const std::optional<std::vector<double>>& list, double medium::*field) {
-    if (!list || list->empty()) return;
-    const long long last = static_cast<long long>(k) + static_cast<long long>(list->size()) - 1;
-    if (last > s.mnom || !s.om.exists()) {
-      // Capped one above the largest store, so that such a count ends as a failed allocation.
-      s.mnom = static_cast<int>(std::min(std::max<long long>(last, s.mnom), max_store_records + 1));
-      s.om = alloc_om(s.om, s.mnom);
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const long long m = static_cast<long long>(k) + static_cast<long long>(i);
-      if (m >= 0) s.om(static_cast<int>(m)).*field = (*list)[i];  // media below 0 do not exist
-    }
-  };
-  take(n, &medium::n);
-  take(a, &medium::abs);
-  take(t, &medium::tlc);
 }
 
 }  // namespace lucetra
