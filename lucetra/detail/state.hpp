@@ -5,13 +5,19 @@
 #pragma once
 
 #include "lucetra/detail/drawing_state.hpp"
-#include "lucetra/detail/reader_state.hpp"
 #include "lucetra/detail/store_state.hpp"
 #include "lucetra/detail/trace_stores.hpp"
 
 namespace lucetra::detail {
 
-struct State : StoreState, ReaderState, TraceStores, DrawingState {};
+// The reader's part is its own (reader/detail/reader_state.hpp, with its accessor
+// reader_state()): the reader makes it on first use, so that a change of the reader's
+// types leaves the other subsystems alone.
+struct ReaderState;
+
+struct State : StoreState, TraceStores, DrawingState {
+  ReaderState* reader = nullptr;
+};
 
 // Made on first use, never destroyed: no destructor runs after a fatal exit.
 // Inline, as every store access goes through it.
@@ -21,7 +27,6 @@ inline State& state() {
 }
 
 inline StoreState& store_state() { return state(); }
-inline ReaderState& reader_state() { return state(); }
 inline TraceStores& trace_stores() { return state(); }
 inline DrawingState& drawing_state() { return state(); }
 

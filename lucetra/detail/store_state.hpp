@@ -2,6 +2,7 @@
 // the counts of the current layout and the running totals, and the binding tables.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "lucetra/store/records.hpp"
@@ -69,6 +70,7 @@ struct StoreState : Settings {
 
   // ------------------------------------------------ end of a run
   bool exiting = false;                // lq_exit is running: a fatal message does not call it again
+  void (*run_end)(std::optional<int> level) = nullptr;  // lq_exit, once a run entry has registered it
 };
 
 }  // namespace lucetra::detail

@@ -10,7 +10,8 @@
 #include "lucetra/drawing/detail/paper.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/drawing/stepwise.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 

@@ -13,8 +13,8 @@
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/drawing/detail/plosic.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/outline/plosic.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 

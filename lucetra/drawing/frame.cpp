@@ -13,7 +13,7 @@
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/stores.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"

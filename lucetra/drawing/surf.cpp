@@ -8,10 +8,10 @@
 #include "lucetra/detail/state.hpp"
 #include "lucetra/drawing/detail/label_position.hpp"
 #include "lucetra/drawing/detail/paper.hpp"
-#include "lucetra/drawing/detail/plosic.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/drawing/drawing.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/outline/plosic.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 

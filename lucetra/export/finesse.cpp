@@ -11,7 +11,8 @@
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/export.hpp"
-#include "lucetra/lucetra.hpp"
+#include "lucetra/store/messages.hpp"
+#include "lucetra/version.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra {

@@ -9,7 +9,7 @@
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/spawn.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {

@@ -12,7 +12,7 @@
 #include "lucetra/export/detail/kat_cavities.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/segment_length.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 

@@ -13,7 +13,8 @@
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
 #include "lucetra/export/vorquel.hpp"
-#include "lucetra/lucetra.hpp"
+#include "lucetra/store/messages.hpp"
+#include "lucetra/version.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra {

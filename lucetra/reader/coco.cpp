@@ -8,11 +8,11 @@
 #include <string>
 
 #include "lucetra/detail/state.hpp"
-#include "lucetra/drawing/detail/plosic.hpp"
+#include "lucetra/outline/plosic.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 namespace {

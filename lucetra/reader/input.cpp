@@ -15,7 +15,7 @@
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/reader/reader.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -158,7 +158,7 @@ int read_source(const Source& src) {
   StoreState& s = store_state();
   ReaderState& rs = reader_state();
   require_run();
-  if (drawing_state().stepwise == 1) lq_exit(2);
+  if (drawing_state().stepwise == 1) end_run(2);
   if (src.restart) {
     restart_segment(*src.restart);
     return s.nb;

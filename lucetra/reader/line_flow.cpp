@@ -13,7 +13,7 @@
 #include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/reader/detail/values.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 namespace {

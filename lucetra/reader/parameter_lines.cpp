@@ -9,7 +9,7 @@
 #include "lucetra/reader/detail/free_format.hpp"
 #include "lucetra/reader/detail/line_ends.hpp"
 #include "lucetra/store/bindings.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 namespace {

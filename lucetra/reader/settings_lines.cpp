@@ -14,7 +14,8 @@
 #include "lucetra/reader/detail/free_format.hpp"
 #include "lucetra/reader/detail/line_ends.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/media.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 
 namespace lucetra::detail {

@@ -10,7 +10,7 @@
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {

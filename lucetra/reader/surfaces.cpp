@@ -12,7 +12,7 @@
 #include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra {
@@ -30,7 +30,7 @@ void lq_fatal(std::string_view text) {
 void exitsr() {
   // A fatal message raised while lq_exit ends the run ends the process without a second end.
   if (detail::store_state().exiting) return;
-  lq_exit(-1);
+  detail::end_run(-1);
 }
 
 std::string i2c(int n, std::optional<std::string_view> fmt, std::optional<std::string_view> dfmt) {
@@ -52,6 +52,12 @@ void fatal_without_exit_routine(std::string_view text) {
 
 void require_run() {
   if (store_state().page == 0) fatal_without_exit_routine("Call of LQ_INIT missing!  Aborted.");
+}
+
+void register_run_end(void (*end)(std::optional<int> level)) { store_state().run_end = end; }
+
+void end_run(int level) {
+  if (const auto end = store_state().run_end) end(level);
 }
 
 }  // namespace detail

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/stores.hpp"
 
 namespace lucetra {

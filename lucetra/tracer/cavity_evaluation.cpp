@@ -12,7 +12,7 @@
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "qvutil/qvutil.hpp"

@@ -5,8 +5,8 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
 #include "lucetra/detail/gaussian.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "qvutil/qvutil.hpp"
 

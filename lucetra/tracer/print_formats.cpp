@@ -5,7 +5,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "qvutil/qvutil.hpp"
 

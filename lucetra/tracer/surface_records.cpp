@@ -3,7 +3,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/action_language.hpp"
 #include "qvutil/qvutil.hpp"

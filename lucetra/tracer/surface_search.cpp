@@ -7,8 +7,8 @@
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
 #include "lucetra/detail/gaussian.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
 #include "qvutil/qvutil.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
 #include "lucetra/detail/gaussian.hpp"

@@ -7,7 +7,7 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "lucetra/store/stores.hpp"
 #include "lucetra/tracer/detail/printing.hpp"
 #include "lucetra/tracer/detail/thermal_lens.hpp"
@@ -122,7 +122,7 @@ void lq_trace(std::optional<int> ib, std::optional<std::string_view> file, std::
               std::optional<std::string_view> requests) {
   trace_state t;
   t.act = {' ', 0, 0};
-  if (detail::drawing_state().stepwise != 0) lq_exit(2);
+  if (detail::drawing_state().stepwise != 0) detail::end_run(2);
   qvutil::TraceScope scope("LQ_TRACE");
   auto& s = detail::store_state();
   auto& ts = detail::trace_stores();

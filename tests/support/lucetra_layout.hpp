@@ -14,9 +14,9 @@
 
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/drawing/detail/plosic.hpp"
 #include "lucetra/drawing/detail/user_objects.hpp"
 #include "lucetra/lucetra.hpp"
+#include "lucetra/outline/plosic.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/writer.hpp"
 #include "qvplot/qvplot.hpp"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lucetra/detail/state.hpp"
+#include "lucetra/reader/detail/reader_state.hpp"
 
 namespace test_support {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "lucetra/export/detail/kat_lines.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {

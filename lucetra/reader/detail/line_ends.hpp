@@ -2,7 +2,7 @@
 // line flow has read and checked their parameters (reading.line holds them).
 #pragma once
 
-#include "lucetra/detail/reader_state.hpp"
+#include "lucetra/reader/detail/reader_state.hpp"
 
 namespace lucetra::detail {
 

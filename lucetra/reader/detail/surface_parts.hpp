@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lucetra/detail/reader_state.hpp"
+#include "lucetra/reader/detail/reader_state.hpp"
 #include "lucetra/store/records.hpp"
 
 namespace lucetra::detail {

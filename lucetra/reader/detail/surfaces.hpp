@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lucetra/detail/reader_state.hpp"
+#include "lucetra/reader/detail/reader_state.hpp"
 
 namespace lucetra::detail {
 

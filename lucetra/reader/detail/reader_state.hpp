@@ -1,6 +1,7 @@
 // Layout state part of the component-data reader: the state of each running
 // reading (one per nesting depth, the innermost one active) and the hand-over
-// state that an include line leaves for the reading it starts.
+// state that an include line leaves for the reading it starts. The shared state
+// holds a pointer to it only; the reader makes it on first use.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/line.hpp"
 #include "lucetra/reader/detail/location.hpp"
 #include "lucetra/reader/detail/opening.hpp"
@@ -141,5 +143,12 @@ struct ReaderState {
   int rpic = 1;                        // include mode: 1 after I (and at the start), 0 after i
   std::string text = blanks(160);      // shared text: the file name in input_f, the include name
 };
+
+// Made on first use and never destroyed, as the state that points to it.
+inline ReaderState& reader_state() {
+  ReaderState*& r = state().reader;
+  if (r == nullptr) r = new ReaderState();
+  return *r;
+}
 
 }  // namespace lucetra::detail

@@ -1,5 +1,5 @@
-// Start of a layout run and its settings: lq_init, lq_set, set_om.
-#include "lucetra/store/run.hpp"
+// Start of a layout run and its settings: lq_init, lq_set.
+#include "lucetra/run/run.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,13 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/lucetra.hpp"
+#include "lucetra/store/bindings.hpp"
+#include "lucetra/store/frame_surfaces.hpp"
+#include "lucetra/store/media.hpp"
+#include "lucetra/store/messages.hpp"
+#include "lucetra/store/records.hpp"
+#include "lucetra/store/stores.hpp"
+#include "lucetra/version.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -67,8 +73,9 @@ void version_checks() {
   const auto older = [](std::string_view have, std::string_view need) {
     return fixed_text(have, 16) < fixed_text(need, 16);
   };
-  if (older(qvutil::version, "0.41g")) lq_msg(2, "Lucetra 0.92c requires QVUTIL version 0.41g or newer!");
-  if (older(qvplot::version, "0.88d")) lq_msg(2, "Lucetra 0.92c requires QVPLOT version 0.88d or newer!");
+  const std::string named = "Lucetra " + std::string(version);
+  if (older(qvutil::version, "0.41g")) lq_msg(2, named + " requires QVUTIL version 0.41g or newer!");
+  if (older(qvplot::version, "0.88d")) lq_msg(2, named + " requires QVPLOT version 0.88d or newer!");
 }
 
 // The stores of a new run, with the capacities of a first allocation, in their order.
@@ -162,7 +169,8 @@ void start_page(StoreState& s, const LqInitArgs& a) {
   }
   s.p_size = a.psize.value_or(std::array<double, 2>{0.0, 0.0});
   const std::string user = trimmed(without_control_characters(qvutil::env("USERNAME")));
-  const std::string for_text = user.empty() ? "Lucetra (v 0.92c)" : user + " applying Lucetra (v 0.92c)";
+  const std::string applied = "Lucetra (v " + std::string(version) + ")";
+  const std::string for_text = user.empty() ? applied : user + " applying " + applied;
   s.pid_ = page_id_text(a.pid ? *a.pid : "\\fi1\\fs2." + for_text + ", \\date, \\file");
   // The file is named only when no document is open: a name given to an open document
   // would end it and start the file anew, losing the pages of the run so far.
@@ -185,6 +193,7 @@ void lq_init(const LqInitArgs& a) {
   // Any fatal message of the process, also one of a lower package, ends the run first: the
   // open user object is closed and the document ended (before the plot package's own end).
   qvutil::at_fatal_end(exitsr, 2);
+  detail::register_run_end(lq_exit);
   auto& s = detail::store_state();
   if (a.psout) s.psout_ = fixed_text(*a.psout, 32);
   if (a.prt) s.prt_ = fixed_text(qvutil::c2l(*a.prt), 3);
@@ -192,7 +201,7 @@ void lq_init(const LqInitArgs& a) {
   if (s.page == 0) {
     if (!a.prt || s.prt_[0] == 'x') s.prt_ = "nwe";
     version_checks();
-    lq_msg(0, "\\\\This is Lucetra (Version 0.92c)\\\\");
+    lq_msg(0, "\\\\This is Lucetra (Version " + std::string(version) + ")\\\\");
     if (s.lq_out < 0) s.lq_out = qvutil::gun();
     create_stores(s);
     create_sentinels(s);
@@ -278,27 +287,6 @@ void lq_set(const LqSetArgs& a) {
   if (qvutil::trim_right(s.output[0]).empty()) s.iprsd = 0;
   if (s.ipctl > s.iprsd) s.ipctl = s.iprsd;
   if (s.ipind > s.iprsd) s.ipind = s.iprsd;
-}
-
-void set_om(int k, const std::optional<std::vector<double>>& n, const std::optional<std::vector<double>>& a,
-            const std::optional<std::vector<double>>& t) {
-  auto& s = detail::store_state();
-  const auto take = [&](const std::optional<std::vector<double>>& list, double medium::*field) {
-    if (!list || list->empty()) return;
-    const long long last = static_cast<long long>(k) + static_cast<long long>(list->size()) - 1;
-    if (last > s.mnom || !s.om.exists()) {
-      // Capped one above the largest store, so that such a count ends as a failed allocation.
-      s.mnom = static_cast<int>(std::min(std::max<long long>(last, s.mnom), max_store_records + 1));
-      s.om = alloc_om(s.om, s.mnom);
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const long long m = static_cast<long long>(k) + static_cast<long long>(i);
-      if (m >= 0) s.om(static_cast<int>(m)).*field = (*list)[i];  // media below 0 do not exist
-    }
-  };
-  take(n, &medium::n);
-  take(a, &medium::abs);
-  take(t, &medium::tlc);
 }
 
 }  // namespace lucetra

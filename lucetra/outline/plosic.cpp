@@ -1,5 +1,5 @@
 // Surface outlines: plosic.
-#include "lucetra/drawing/detail/plosic.hpp"
+#include "lucetra/outline/plosic.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "lucetra/drawing/detail/plosic.hpp"
 #include "lucetra/lucetra.hpp"
+#include "lucetra/outline/plosic.hpp"
 #include "qvplot/qvplot.hpp"
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_layout.hpp"

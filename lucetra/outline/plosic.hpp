@@ -1,6 +1,7 @@
 // The outline of one surface in the current layout frame, whole or between two points, as a
 // complete stroke or as one piece of a longer path. Shared by the surface drawing, the beam
-// drawing and the reader's filling of component interiors.
+// drawing and the reader's filling of component interiors: it sits below the reader and
+// reaches only the stores, the current frame and the plot package.
 #pragma once
 
 #include <array>

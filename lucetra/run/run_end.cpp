@@ -3,7 +3,9 @@
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
-#include "lucetra/store/run.hpp"
+#include "lucetra/drawing/stepwise.hpp"
+#include "lucetra/run/run.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -129,6 +131,8 @@ void lq_reset(std::optional<int> level) {
 void lq_exit(std::optional<int> level_arg) {
   auto& s = detail::store_state();
   const int level = std::clamp(level_arg.value_or(0), -1, 2);
+  // A user object that lq_exit opens (level 2) is one that a fatal message must close.
+  detail::register_run_end(lq_exit);
   ExitGuard guard(s);
 
   close_user_object(s);

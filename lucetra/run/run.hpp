@@ -1,12 +1,13 @@
-// Start, settings, reset and end of a layout run; the library's message front end and
-// its integer texts.
+// Start, settings, reset and end of a layout run: the floor above the drawing, as the end
+// of a run finishes its drawings and writes their pages.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "lucetra/store/media.hpp"  // set_om, which lq_set applies
 
 namespace lucetra {
 
@@ -70,12 +71,6 @@ struct LqSetArgs {                     // the forty positions, in order
 // Changes the settings of the open run; without one: fatal "Call of LQ_INIT missing!  Aborted.".
 void lq_set(const LqSetArgs& a = {});
 
-// Media k .. k + size - 1 get the refractive indexes n, absorption coefficients a and
-// thermal-lens coefficients t of the lists given (k is 0 or more); the store grows to hold them.
-void set_om(int k, const std::optional<std::vector<double>>& n = std::nullopt,
-            const std::optional<std::vector<double>>& a = std::nullopt,
-            const std::optional<std::vector<double>>& t = std::nullopt);
-
 // ---------------------------------------------------------------- reset and end
 // Level 1 (default) rewinds the action strings; level 2 also empties the layout.
 // Without an open run: fatal "Call of LQ_INIT missing!  Aborted.".
@@ -83,22 +78,5 @@ void lq_reset(std::optional<int> level = std::nullopt);
 // Level 0 (default) ends the run and the document; 1 ends the current layout; 2 writes a
 // pending stepwise drawing and reopens a user object; -1 ends the run without statistics.
 void lq_exit(std::optional<int> level = std::nullopt);
-// The exit routine of fatal messages: lq_exit at level -1, unless lq_exit is running already.
-void exitsr();
-
-// ---------------------------------------------------------------- messages
-// Kinds 0 note, 1 warning, 2 error, 3 fatal. A kind from 0 to 2 is shown when its letter
-// ("n", "w", "e") is in the message letters; a hidden one still goes to a given unit.
-// A fatal message ends the run and the document, then the process (status 3): it never
-// returns.
-void lq_msg(int kind, std::string_view text, std::optional<int> unit = std::nullopt,
-            std::optional<std::string_view> advance = std::nullopt);
-// A fatal message through lq_msg; never returns.
-[[noreturn]] void lq_fatal(std::string_view text);
-
-// The integer n in fmt, or in the saved default format ("I" at first; dfmt replaces it);
-// 32 characters, blank-padded.
-std::string i2c(int n, std::optional<std::string_view> fmt = std::nullopt,
-                std::optional<std::string_view> dfmt = std::nullopt);
 
 }  // namespace lucetra
