@@ -19,8 +19,6 @@ namespace {
 constexpr double eps = 2.220446049250313e-15;
 constexpr double light_speed = 299792458.0;  // m/s
 
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
-
 nested_cavity& level() { return store_state().nc(store_state().inc); }
 
 bool has_lists(const nested_cavity& r) { return r.lsf.allocated(); }
@@ -51,7 +49,7 @@ void cavity_start(trace_state& t) {
       break;
     }
   if (found < 0) {
-    lq_fatal("No cavity defined at surface \"" + trimmed(s.sf(t.isf).nm) + "\"!");
+    lq_fatal("No cavity defined at surface \"" + std::string(qvutil::trim_right(s.sf(t.isf).nm)) + "\"!");
     return;
   }
   ensure_level(0);
@@ -242,12 +240,12 @@ void cavity_notes(const trace_state& t) {
   if (t.fcav > 0 && s.pcad_ != 0 && s.ca.holds(t.fcav)) {
     const cavity_data& c = s.ca(t.fcav);
     const std::string angle_fmt = s.c2r == 1.0 ? "F.4" : "F.2";
-    const auto a = [&](double x) { return trimmed(qvutil::r2c(x / s.c2r, angle_fmt)); };
+    const auto a = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x / s.c2r, angle_fmt))); };
     const double sum = modulo(c.gph[0] + c.gph[1] + pi, two_pi) - pi;
     lq_msg(0, "*** Round-trip Gouy phase of cavity " + num(t.fcav) + ":  " + a(c.gph[0]) + " + " + a(c.gph[1]) +
                   " = " + a(sum));
-    const std::string efmt = "E-0." + trimmed(s.nsdc) + "e+";
-    const auto e = [&](double x) { return trimmed(qvutil::r2c(x, efmt)); };
+    const std::string efmt = "E-0." + std::string(qvutil::trim_right(s.nsdc)) + "e+";
+    const auto e = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x, efmt))); };
     lq_msg(0, "*** Mode spacing in cavity " + num(t.fcav) + ":  Tangent. plane: " + e(c.msp[0]) +
                   ",  Sagittal plane: " + e(c.msp[1]));
   }
