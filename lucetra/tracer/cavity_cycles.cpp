@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
@@ -16,7 +17,6 @@
 namespace lucetra::detail {
 namespace {
 
-constexpr double eps = 2.220446049250313e-15;
 constexpr double light_speed = 299792458.0;  // m/s
 
 nested_cavity& level() { return store_state().nc(store_state().inc); }
@@ -267,7 +267,7 @@ void cavity_after_optics(trace_state& t) {
         c.er[0] = s.rs(parent).rd;
         c.er[1] = st.ag;
       }
-      ts.aq = std::abs(st.a) <= eps ? complex{} : out.a / st.a;
+      ts.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
       c.mis = {in.rd - s.rs(parent).rd, wrap_angle(out.ag - st.ag)};
     };
     t.mstab = 1;
@@ -291,7 +291,7 @@ void cavity_after_optics(trace_state& t) {
       m[1][0] = (in.rd - m[1][0]) / tilt;
       m[1][1] = wrap_angle(out.ag - m[1][1]) / tilt - 1.0;
       t.mstab = m[1][1] * m[0][0] - m[1][0] * m[0][1];
-      if (std::abs(t.mstab) > eps) {
+      if (std::abs(t.mstab) > tolerance) {
         const Matrix2 o = m;
         m[0][0] = o[1][1] / t.mstab;
         m[1][0] = -o[0][1] / t.mstab;

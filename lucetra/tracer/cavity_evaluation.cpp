@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
@@ -19,7 +20,7 @@ namespace lucetra::detail {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double eps = 2.220446049250313e-15;
+constexpr double eps = tolerance;
 const std::string bold = "\x1b[1m";
 const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/run.hpp"
@@ -18,7 +19,6 @@ namespace lucetra::detail {
 namespace {
 
 // Ten times the double-precision epsilon: powers below it count as none.
-constexpr double no_power = 2.220446049250313e-15;
 constexpr std::size_t text_len = 160;
 
 bool passes(char letter) { return letter == 'h' || letter == 'n'; }

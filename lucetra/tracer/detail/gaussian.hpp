@@ -9,12 +9,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/store/records.hpp"
 
 namespace lucetra::detail {
 
-// Ten times 2^-52: magnitudes below it count as zero (power, start curvature, waist offset).
-inline constexpr double tiny = 2.220446049250313e-15;
 // Exit sines above this (1 minus ten times 2^-52) give no propagating beam.
 inline constexpr double exit_sine_limit = 0.9999999999999978;
 // A ray whose cosine against a surface normal is below this grazes the surface and misses it.
@@ -65,7 +64,7 @@ inline PlaneBeam beam_start(double c, double w, double d, double knh, double rix
 inline PlaneBeam from_curvature(double w, double c, double knh) {
   double z0 = knh * w * w;
   const double a = -c * z0;
-  if (std::abs(a) > tiny) z0 = -1.0 / ((1.0 / a + a) * c);
+  if (std::abs(a) > tolerance) z0 = -1.0 / ((1.0 / a + a) * c);
   return {std::sqrt(z0 / knh), z0, z0 * a, w, c, a, a * a + 1.0};
 }
 
