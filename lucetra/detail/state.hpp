@@ -15,7 +15,6 @@ namespace lucetra::detail {
 struct State : StoreState, ReaderState, TraceStores, DrawingState, ExportState {};
 
 // Made on first use, never destroyed: no destructor runs after a fatal exit.
-// Inline, as every store access goes through it.
 inline State& state() {
   static State* const s = new State();
   return *s;

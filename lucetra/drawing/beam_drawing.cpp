@@ -92,7 +92,7 @@ std::string segment_letters(int s1, int s2) {
   return out;
 }
 
-// Steps 7.1 to 7.4 for segment j: links, power, frame letters and beam values. False when
+// Takes segment j into g: its links, power, frame letters and beam values. False when
 // the segment is not drawn.
 bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
   auto& s = store_state();

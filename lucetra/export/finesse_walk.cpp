@@ -113,7 +113,7 @@ class Walk {
   int leave_ = 0;                        // leaving port; 0: none yet
 };
 
-// Step 2: a cut chain is picked up again at a free port of a component of its start surface.
+// A cut chain is picked up again at a free port of a component of its start surface.
 bool Walk::pick_up(int m) {
   const ray_segment& sm = *seg(m);
   p_ = sm.ip;
@@ -282,7 +282,7 @@ bool Walk::handle(int m) {
   return true;
 }
 
-// Step 11: a component written for the first time.
+// A component met for the first time: its row and ports, and its lines.
 void Walk::new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
                          bool counts_as_dump, double cos_a) {
   const int s = seg(m)->s2;
