@@ -450,9 +450,9 @@ struct Layout {
   int e = 0;           // exponent of E and S
 };
 
-// F: the fixed-point digits of x, scaled by the format's power of ten. Fatal when they do not
-// fit into the 64 characters.
-void fixed_mantissa(double x, const RealFormat& f, Layout& l, Mantissa& m) {
+// F: the fixed-point digits of x, scaled by the format's power of ten, into m; returns the
+// layout with the sign that is shown. Fatal when the digits do not fit into the 64 characters.
+Layout fixed_mantissa(double x, const RealFormat& f, Layout l, Mantissa& m) {
   double v = x;
   if (f.exponent && x != 0) v = x / std::pow(10.0, f.x);
   // A finite value that the power of ten carries past the range has too many digits.
@@ -480,12 +480,13 @@ void fixed_mantissa(double x, const RealFormat& f, Layout& l, Mantissa& m) {
   if (l.minus && f.sign_rule != '+' &&
       std::find_if(m.c, m.c + m.n, [](char c) { return c > '0' && c <= '9'; }) == m.c + m.n)
     l.minus = false;
+  return l;
 }
 
 // E with significant digits: the exponent letter stands in the same column for every value, so
 // the digits before the point (one to three) take their width from the field and the rest are
-// decimals.
-void significant_mantissa(double a, bool zero, const RealFormat& f, Layout& l, Mantissa& m) {
+// decimals. Returns the layout with that width, those decimals and the exponent.
+Layout significant_mantissa(double a, bool zero, const RealFormat& f, Layout l, Mantissa& m) {
   int d = f.decimals;
   if (d < 1) {
     message(2, "Requested number of significant digits should be > 0 !");
@@ -517,10 +518,11 @@ void significant_mantissa(double a, bool zero, const RealFormat& f, Layout& l, M
     l.width += j - k;
     l.decimals -= j - k;
   }
+  return l;
 }
 
-// E and S: the mantissa of |x| (a), its exponent in l.e.
-void exponent_mantissa(double a, bool zero, const RealFormat& f, Layout& l, Mantissa& m) {
+// E and S: the mantissa of |x| (a) into m; returns the layout with its exponent.
+Layout exponent_mantissa(double a, bool zero, const RealFormat& f, Layout l, Mantissa& m) {
   if (l.decimals > max_decimals) fatal("Too many digits!");
   if (f.letter == 'S') {
     if (zero) zero_digits(l.decimals, m);
@@ -529,8 +531,9 @@ void exponent_mantissa(double a, bool zero, const RealFormat& f, Layout& l, Mant
     if (zero) zero_digits(l.decimals, m);
     else l.e = engineering(a, decimal_exponent(a), l.decimals, m);
   } else {
-    significant_mantissa(a, zero, f, l, m);
+    return significant_mantissa(a, zero, f, l, m);
   }
+  return l;
 }
 
 // The exponent of E and S: at least max(x, 1) digits, a sign when negative or under "+".
@@ -541,9 +544,9 @@ struct ExponentField {
   int least = 0;  // digits shown at least
 };
 
-// The exponent field of e under the format; fatal when the whole text would pass 64 characters.
-ExponentField exponent_field(int e, const RealFormat& f, const Layout& l, const Mantissa& m) {
-  ExponentField x;
+// The exponent field of e under the format into x; fatal when the whole text would pass 64
+// characters.
+void exponent_field(int e, const RealFormat& f, const Layout& l, const Mantissa& m, ExponentField& x) {
   x.least = f.exponent_digits ? std::max(f.x, 1) : 1;
   const unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
   x.count = static_cast<int>(std::to_chars(x.digits, x.digits + sizeof x.digits, ae).ptr - x.digits);
@@ -553,7 +556,6 @@ ExponentField exponent_field(int e, const RealFormat& f, const Layout& l, const 
   const std::size_t length = (l.minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + 1u + (x.sign ? 1u : 0u) +
                              static_cast<std::size_t>(shown);
   if (length > result_length) fatal("Too many digits!");
-  return x;
 }
 
 // Shapes the mantissa as the format asks (no leading zero in a field of width 0, trailing zeros
@@ -602,9 +604,9 @@ void convert_real(double x, const RealFormat& f, char* out) {
   const bool zero = !negative && !(x > zero_limit);
   Layout l{.width = f.width, .decimals = std::max(f.decimals, 0), .minus = negative};
   Mantissa m;
-  if (f.letter == 'F') fixed_mantissa(x, f, l, m);
-  else exponent_mantissa(std::fabs(x), zero, f, l, m);
-  const ExponentField ef = f.letter != 'F' ? exponent_field(l.e, f, l, m) : ExponentField{};
+  l = f.letter == 'F' ? fixed_mantissa(x, f, l, m) : exponent_mantissa(std::fabs(x), zero, f, l, m);
+  ExponentField ef;
+  if (f.letter != 'F') exponent_field(l.e, f, l, m, ef);
 
   // Sign column: "+" signs positive values and gives zero a blank, "-" gives every value that is
   // not negative a blank.
