@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -297,11 +298,8 @@ int decimals_of(const std::string& fmt) {
   return v;
 }
 
-}  // namespace
-
-void read_defaults(const std::string& file, std::string& pform, std::string& fn) {
-  auto& s = state();
-
+// The working values: the settings as they stand, before the file is read.
+Working working_from(const State& s, const std::string& pform, const std::string& fn) {
   Working w;
   w.an = s.i_an;
   w.bbox = s.bb;
@@ -338,8 +336,12 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
   w.ylen = s.f_posi[3];
   w.u_norm = qvutil::u_norm;
   w.u_werm = qvutil::u_werm;
+  return w;
+}
 
-  // Standard input is neither opened nor closed.
+// The text of the defaults file; nothing (after the message) when it cannot be opened. Standard
+// input ("*...") is neither opened nor closed.
+std::optional<std::string> defaults_text(const std::string& file, State& s) {
   const bool from_stdin = !file.empty() && file[0] == '*';
   int unit = qvutil::stdin_;
   if (!from_stdin) {
@@ -347,49 +349,52 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
     unit = s.in_def;
     if (!qvutil::open_unit(unit, std::string(qvutil::trim_right(file)), "r")) {
       ps_msg(2, "File " + std::string(qvutil::trim_right(file)) + " not found or cannot be opened!");
-      return;
+      return std::nullopt;
     }
   }
-  GroupReader reader(read_all(unit));
+  std::string text = read_all(unit);
   if (!from_stdin) qvutil::close_unit(unit);
+  return text;
+}
 
-  // Values of the last group that held them, for a refused one.
-  int kept_gnmax = w.gnmax, kept_nfrm = w.nfrm;
-  for (;;) {
-    s.ios = reader.next(w);
-    if (s.ios > 0) {
-      detail::fatal("Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
-      return;
-    }
-    if (s.ios < 0) break;
-    if (!positive(w.punit)) {
-      ps_msg(2, unit_message);
-      w.punit = s.p_unit;
-    }
-    if (w.gnmax < 0 || w.gnmax > highest_gnmax) {
-      ps_msg(2, "Nesting level gnmax must be 0 to " + std::string(qvutil::trim_right(qvplot::i2c(highest_gnmax))) +
-                    "!  Ignored.");
-      w.gnmax = kept_gnmax;
-    }
-    if (w.nfrm > max_frame_number) {
-      ps_msg(2, "Highest frame number nfrm must not exceed " +
-                    std::string(qvutil::trim_right(qvplot::i2c(max_frame_number))) + "!  Ignored.");
-      w.nfrm = kept_nfrm;
-    }
-    kept_gnmax = w.gnmax;
-    kept_nfrm = w.nfrm;
-    // A new length unit converts every length held now, those of this group included.
-    if (w.punit != s.p_unit) {
-      const double f = s.p_unit / w.punit;
-      s.p_unit = w.punit;
-      for (double* v : {&w.fs, &w.fs_at, &w.fs_tl, &w.lw, &w.lw_ax, &w.bbox[0], &w.bbox[1], &w.bbox[2],
-                        &w.bbox[3], &w.psize[0], &w.psize[1], &w.xbl, &w.xlen, &w.ybl, &w.ylen, &s.mm, &s.cm, &s.in,
-                        &s.bp})
-        *v *= f;
-      s.gsf /= f;
-    }
+// The values of the last group that held them, for a value a group gives that is refused.
+struct Kept {
+  int gnmax = 0, nfrm = 0;
+};
+
+// Refuses the group's values that are out of range: the length unit falls back to the one in
+// use, the nesting level and the highest frame number to the last group's.
+void refuse_out_of_range(Working& w, Kept& kept, const State& s) {
+  if (!positive(w.punit)) {
+    ps_msg(2, unit_message);
+    w.punit = s.p_unit;
   }
+  if (w.gnmax < 0 || w.gnmax > highest_gnmax) {
+    ps_msg(2, "Nesting level gnmax must be 0 to " + std::string(qvutil::trim_right(qvplot::i2c(highest_gnmax))) +
+                  "!  Ignored.");
+    w.gnmax = kept.gnmax;
+  }
+  if (w.nfrm > max_frame_number) {
+    ps_msg(2, "Highest frame number nfrm must not exceed " +
+                  std::string(qvutil::trim_right(qvplot::i2c(max_frame_number))) + "!  Ignored.");
+    w.nfrm = kept.nfrm;
+  }
+  kept = {w.gnmax, w.nfrm};
+}
 
+// A new length unit converts every length held now, those of this group included.
+void convert_lengths(Working& w, State& s) {
+  if (w.punit == s.p_unit) return;
+  const double f = s.p_unit / w.punit;
+  s.p_unit = w.punit;
+  for (double* v : {&w.fs, &w.fs_at, &w.fs_tl, &w.lw, &w.lw_ax, &w.bbox[0], &w.bbox[1], &w.bbox[2], &w.bbox[3],
+                    &w.psize[0], &w.psize[1], &w.xbl, &w.xlen, &w.ybl, &w.ylen, &s.mm, &s.cm, &s.in, &s.bp})
+    *v *= f;
+  s.gsf /= f;
+}
+
+// The settings take the working values.
+void apply(const Working& w, State& s, std::string& pform, std::string& fn) {
   s.i_an = w.an;
   s.bb = w.bbox;
   s.p_bkgd = w.bkgd;
@@ -432,6 +437,29 @@ void read_defaults(const std::string& file, std::string& pform, std::string& fn)
     s.i_unit = w.ps_unit;
   }
   s.r_fmt = "F*" + std::string(qvutil::trim_right(qvplot::i2c(w.frac)));
+}
+
+}  // namespace
+
+void read_defaults(const std::string& file, std::string& pform, std::string& fn) {
+  auto& s = state();
+  Working w = working_from(s, pform, fn);
+  std::optional<std::string> text = defaults_text(file, s);
+  if (!text) return;
+  GroupReader reader(std::move(*text));
+
+  Kept kept{w.gnmax, w.nfrm};
+  for (;;) {
+    s.ios = reader.next(w);
+    if (s.ios > 0) {
+      detail::fatal("Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+      return;
+    }
+    if (s.ios < 0) break;
+    refuse_out_of_range(w, kept, s);
+    convert_lengths(w, s);
+  }
+  apply(w, s, pform, fn);
 }
 
 }  // namespace qvplot::detail

@@ -30,8 +30,6 @@ constexpr double pitm[9] = {0.0, 0.30103, 0.477121, 0.60206, 0.69897, 0.778151, 
 // Most tick marks a linear axis may get; a smaller d_tm would write an endless axis.
 constexpr double max_ticks = 1e6;
 
-std::string trimmed(const std::string& s) { return std::string(qvutil::trim_right(s)); }
-
 // First n characters of a number text, without trailing blanks.
 std::string cut_trim(const std::string& s, std::size_t n) {
   return std::string(qvutil::trim_right(std::string_view(s).substr(0, std::min(n, s.size()))));
@@ -196,7 +194,7 @@ void log_ticks(Ticks& t, long long ex, double amax, double span, double dtl_u, d
             t.tick(pos, 2 * t.ts);
             std::string lab, entry;
             if (std::llabs(m) < ex) {
-              lab = trimmed(r2c(std::pow(10.0, static_cast<double>(m)), m < 0 ? "F*9" : "F"));
+              lab = qvutil::trim_right(r2c(std::pow(10.0, static_cast<double>(m)), m < 0 ? "F*9" : "F"));
               entry = lab + ",";
             } else {
               lab = "10^{" + inum(static_cast<int>(m)) + "}";
@@ -229,13 +227,13 @@ std::vector<std::string> split_label_texts(const std::string& s) {
   std::string cur;
   for (std::size_t k = 0; k < s.size(); ++k) {
     if (s[k] == ';' && (k == 0 || s[k - 1] != '\\')) {
-      texts.push_back(trimmed(cur));
+      texts.emplace_back(qvutil::trim_right(cur));
       cur.clear();
     } else {
       cur += s[k];
     }
   }
-  texts.push_back(trimmed(cur));
+  texts.emplace_back(qvutil::trim_right(cur));
   return texts;
 }
 
@@ -243,7 +241,7 @@ std::optional<double> axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
   if (!(L > 1e-6) || !std::isfinite(L)) {
-    detail::fatal("Axis length has the illegal value " + trimmed(r2c(L, "S.2")) + " !");
+    detail::fatal("Axis length has the illegal value " + std::string(qvutil::trim_right(r2c(L, "S.2"))) + " !");
     return std::nullopt;
   }
 
@@ -301,7 +299,7 @@ std::optional<double> axis(const CurrentAxis& a) {
   // The unit parameter: a code that keeps labels off the ends, or the unit text.
   std::string unit_text;
   if (a.unit) {
-    std::string u = trimmed(*a.unit);
+    std::string u(qvutil::trim_right(*a.unit));
     if (u == "1" || u == "3") t.code_end = true;
     if (u == "2" || u == "3") t.code_start = true;
     if (!t.code_end && !t.code_start) unit_text = a.unit->substr(0, std::min<std::size_t>(20, a.unit->size()));
@@ -359,12 +357,14 @@ std::optional<double> axis(const CurrentAxis& a) {
   // Title, factor and unit text.
   if (a.an != 0 && (a.st > 0 || a.sl > 0)) {
     ps_out({"0. my XL"});
-    if (a.title && a.st > 0) ps_text(0, {.text = trimmed(*a.title), .xu = L / 2, .yu = Y0, .align = "c", .size = a.st});
+    if (a.title && a.st > 0)
+      ps_text(0, {.text = std::string(qvutil::trim_right(*a.title)), .xu = L / 2, .yu = Y0, .align = "c",
+                  .size = a.st});
     if (f != 0 && a.sl > 0) {
       std::string ft = "\\* 10^{" + inum(f) + "}  " + qvutil::pad_to(unit_text, 20);
       ps_text(0, {.text = cut_trim(ft, 20), .xu = L, .yu = Y0, .align = "r", .size = a.sl});
-    } else if (!trimmed(unit_text).empty()) {
-      ps_text(0, {.text = trimmed(unit_text), .xu = L, .yu = Y0, .align = "r", .size = a.sl});
+    } else if (!qvutil::trim_right(unit_text).empty()) {
+      ps_text(0, {.text = std::string(qvutil::trim_right(unit_text)), .xu = L, .yu = Y0, .align = "r", .size = a.sl});
     }
   }
   return factor;

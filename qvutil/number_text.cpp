@@ -34,8 +34,6 @@ constexpr int max_decimals = 99;
 
 // ---------------------------------------------------------------- small text helpers
 
-std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
 // A format text of at most 12 characters, kept without trailing blanks. Trivially destructible,
 // so nothing runs at process end.
 struct FormatText {
@@ -444,120 +442,132 @@ void assemble(char* out, int blanks, bool markup, std::string_view text) {
 
 // ---------------------------------------------------------------- real conversion
 
-// Converts x into `out`, 64 characters that are blank on entry.
-void convert_real(double x, const RealFormat& f, char* out) {
-  if (!std::isfinite(x)) {
-    assemble(out, 0, false, std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"));
-    return;
-  }
-  const bool negative = x < -zero_limit;
-  const bool zero = !negative && !(x > zero_limit);
-  int width = f.width;
-  int decimals = std::max(f.decimals, 0);
-  Mantissa m;
-  bool minus = negative;
-  int e = 0;  // exponent of E and S
+// The mantissa's place in the field.
+struct Layout {
+  int width = 0;       // digits before the point; negative: as many as the value needs
+  int decimals = 0;    // digits after the point
+  bool minus = false;  // a minus sign is shown
+  int e = 0;           // exponent of E and S
+};
 
-  if (f.letter == 'F') {
-    double v = x;
-    if (f.exponent && x != 0) v = x / std::pow(10.0, f.x);
-    // A finite value that the power of ten carries past the range has too many digits.
-    if (!std::isfinite(v)) fatal("Too many digits for fixed-point notation!");
-    if (decimals > max_decimals) fatal("Too many digits for fixed-point notation!");
-    fixed_digits(std::fabs(v), decimals, m);
-    std::size_t length =
-        (minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + (f.exponent ? 1u + f.exponent_text_len : 0u);
-    // The value's own decimal magnitude counts too: the double nearest 1e61 prints with 61 digits,
-    // yet the number it stands for needs 62 before the point.
-    if (length <= result_length && std::fabs(v) >= 1e15) {
-      char sci[32];
-      auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);  // shortest
-      int magnitude = 0;
-      const char* digits = std::find(sci, r.ptr, 'e') + 1;
-      if (digits < r.ptr && *digits == '+') ++digits;
-      std::from_chars(digits, r.ptr, magnitude);
-      std::size_t decimal_length = (minus ? 1u : 0u) + static_cast<std::size_t>(magnitude) + 2u +
-                                   static_cast<std::size_t>(decimals) +
-                                   (f.exponent ? 1u + f.exponent_text_len : 0u);
-      length = std::max(length, decimal_length);
-    }
-    if (length > result_length) fatal("Too many digits for fixed-point notation!");
-    // No non-zero digit shown: a small negative value loses its minus sign unless "+" is given.
-    if (minus && f.sign_rule != '+' &&
-        std::find_if(m.c, m.c + m.n, [](char c) { return c > '0' && c <= '9'; }) == m.c + m.n)
-      minus = false;
+// F: the fixed-point digits of x, scaled by the format's power of ten, into m; returns the
+// layout with the sign that is shown. Fatal when the digits do not fit into the 64 characters.
+Layout fixed_mantissa(double x, const RealFormat& f, Layout l, Mantissa& m) {
+  double v = x;
+  if (f.exponent && x != 0) v = x / std::pow(10.0, f.x);
+  // A finite value that the power of ten carries past the range has too many digits.
+  if (!std::isfinite(v)) fatal("Too many digits for fixed-point notation!");
+  if (l.decimals > max_decimals) fatal("Too many digits for fixed-point notation!");
+  fixed_digits(std::fabs(v), l.decimals, m);
+  std::size_t length =
+      (l.minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + (f.exponent ? 1u + f.exponent_text_len : 0u);
+  // The value's own decimal magnitude counts too: the double nearest 1e61 prints with 61 digits,
+  // yet the number it stands for needs 62 before the point.
+  if (length <= result_length && std::fabs(v) >= 1e15) {
+    char sci[32];
+    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);  // shortest
+    int magnitude = 0;
+    const char* digits = std::find(sci, r.ptr, 'e') + 1;
+    if (digits < r.ptr && *digits == '+') ++digits;
+    std::from_chars(digits, r.ptr, magnitude);
+    std::size_t decimal_length = (l.minus ? 1u : 0u) + static_cast<std::size_t>(magnitude) + 2u +
+                                 static_cast<std::size_t>(l.decimals) +
+                                 (f.exponent ? 1u + f.exponent_text_len : 0u);
+    length = std::max(length, decimal_length);
+  }
+  if (length > result_length) fatal("Too many digits for fixed-point notation!");
+  // No non-zero digit shown: a small negative value loses its minus sign unless "+" is given.
+  if (l.minus && f.sign_rule != '+' &&
+      std::find_if(m.c, m.c + m.n, [](char c) { return c > '0' && c <= '9'; }) == m.c + m.n)
+    l.minus = false;
+  return l;
+}
+
+// E with significant digits: the exponent letter stands in the same column for every value, so
+// the digits before the point (one to three) take their width from the field and the rest are
+// decimals. Returns the layout with that width, those decimals and the exponent.
+Layout significant_mantissa(double a, bool zero, const RealFormat& f, Layout l, Mantissa& m) {
+  int d = f.decimals;
+  if (d < 1) {
+    message(2, "Requested number of significant digits should be > 0 !");
+    d = 1;
+  }
+  const int nsig = d;
+  const int n = zero ? 0 : decimal_exponent(a);
+  int k = floor_mod3(n) + 1;
+  if (zero) zero_digits(std::max(d - k, 0), m);
+  else l.e = engineering(a, n, std::max(d - k, 0), m);
+  int digits = m.digits();
+  if (digits > nsig && k < d) {  // rounding carried into a further digit before the point
+    m.drop_last();
+    ++k;
+    digits = m.digits();
+  }
+  l.decimals = d - k;
+  l.width = f.width + k;
+  if (digits > nsig) {
+    message(1, "Not enough room for significant digits!");
+    l.width += digits - nsig;
   } else {
-    if (decimals > max_decimals) fatal("Too many digits!");
-    const double a = std::fabs(x);
-    if (f.letter == 'S') {
-      if (zero) zero_digits(decimals, m);
-      else e = scientific(a, decimals, m);
-    } else if (!f.significant()) {
-      if (zero) zero_digits(decimals, m);
-      else e = engineering(a, decimal_exponent(a), decimals, m);
-    } else {
-      // Significant digits: the exponent letter stands in the same column for every value.
-      int d = f.decimals;
-      if (d < 1) {
-        message(2, "Requested number of significant digits should be > 0 !");
-        d = 1;
-      }
-      const int nsig = d;
-      const int n = zero ? 0 : decimal_exponent(a);
-      int k = floor_mod3(n) + 1;
-      if (zero) zero_digits(std::max(d - k, 0), m);
-      else e = engineering(a, n, std::max(d - k, 0), m);
-      int digits = m.digits();
-      if (digits > nsig && k < d) {  // rounding carried into a further digit before the point
-        m.drop_last();
-        ++k;
-        digits = m.digits();
-      }
-      decimals = d - k;
-      width = f.width + k;
-      if (digits > nsig) {
-        message(1, "Not enough room for significant digits!");
-        width += digits - nsig;
-      } else {
-        const int j = m.point >= 0 ? m.point : m.n;
-        if (j > k) {
-          m.drop_last();
-        } else if (j < k) {  // rounding moved to the next power
-          m.zeros(nsig >= 3 ? 2 : (nsig == 2 ? 1 : 0));
-        }
-        width += j - k;
-        decimals -= j - k;
-      }
+    const int j = m.point >= 0 ? m.point : m.n;
+    if (j > k) {
+      m.drop_last();
+    } else if (j < k) {  // rounding moved to the next power
+      m.zeros(nsig >= 3 ? 2 : (nsig == 2 ? 1 : 0));
     }
+    l.width += j - k;
+    l.decimals -= j - k;
   }
+  return l;
+}
 
-  // Exponent of E and S: at least max(x, 1) digits, a sign when negative or under "+".
-  char exp_sign = 0;
-  char exp_digits[4];
-  int exp_count = 0, exp_least = 0;
-  if (f.letter != 'F') {
-    exp_least = f.exponent_digits ? std::max(f.x, 1) : 1;
-    unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
-    exp_count = static_cast<int>(std::to_chars(exp_digits, exp_digits + sizeof exp_digits, ae).ptr - exp_digits);
-    exp_sign = e < 0 ? '-' : (f.exponent_plus ? '+' : 0);
-    const int shown = std::max(exp_count, exp_least);
-    if (f.exponent_digits && shown > f.x) message(1, "Width of exponent field too small!");
-    std::size_t length = (minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + 1u + (exp_sign ? 1u : 0u) +
-                         static_cast<std::size_t>(shown);
-    if (length > result_length) fatal("Too many digits!");
+// E and S: the mantissa of |x| (a) into m; returns the layout with its exponent.
+Layout exponent_mantissa(double a, bool zero, const RealFormat& f, Layout l, Mantissa& m) {
+  if (l.decimals > max_decimals) fatal("Too many digits!");
+  if (f.letter == 'S') {
+    if (zero) zero_digits(l.decimals, m);
+    else l.e = scientific(a, l.decimals, m);
+  } else if (!f.significant()) {
+    if (zero) zero_digits(l.decimals, m);
+    else l.e = engineering(a, decimal_exponent(a), l.decimals, m);
+  } else {
+    return significant_mantissa(a, zero, f, l, m);
   }
+  return l;
+}
 
-  // Sign column: "+" signs positive values and gives zero a blank, "-" gives every value that is
-  // not negative a blank.
-  const char sign = minus ? '-' : (f.sign_rule == '+' && !negative && !zero ? '+' : 0);
-  const bool extra = f.sign_rule == '+' ? (zero && !minus) : (f.sign_rule == '-' && !minus);
+// The exponent of E and S: at least max(x, 1) digits, a sign when negative or under "+".
+struct ExponentField {
+  char sign = 0;
+  char digits[4];
+  int count = 0;  // digits written
+  int least = 0;  // digits shown at least
+};
 
-  if (width == 0 && m.n >= 2 && m.c[0] == '0' && m.point == 1) {  // 0.25 gives .25
+// The exponent field of e under the format into x; fatal when the whole text would pass 64
+// characters.
+void exponent_field(int e, const RealFormat& f, const Layout& l, const Mantissa& m, ExponentField& x) {
+  x.least = f.exponent_digits ? std::max(f.x, 1) : 1;
+  const unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
+  x.count = static_cast<int>(std::to_chars(x.digits, x.digits + sizeof x.digits, ae).ptr - x.digits);
+  x.sign = e < 0 ? '-' : (f.exponent_plus ? '+' : 0);
+  const int shown = std::max(x.count, x.least);
+  if (f.exponent_digits && shown > f.x) message(1, "Width of exponent field too small!");
+  const std::size_t length = (l.minus ? 1u : 0u) + static_cast<std::size_t>(m.n) + 1u + (x.sign ? 1u : 0u) +
+                             static_cast<std::size_t>(shown);
+  if (length > result_length) fatal("Too many digits!");
+}
+
+// Shapes the mantissa as the format asks (no leading zero in a field of width 0, trailing zeros
+// dropped under "*", no point without "."); returns the blanks that pad it to its field,
+// negative when it does not fit.
+int shape_mantissa(const RealFormat& f, const Layout& l, Mantissa& m) {
+  if (l.width == 0 && m.n >= 2 && m.c[0] == '0' && m.point == 1) {  // 0.25 gives .25
     ++m.c;
     --m.n;
     m.point = 0;
   }
-  int pad = width >= 0 ? width + decimals + 1 - m.n : 0;
+  const int pad = l.width >= 0 ? l.width + l.decimals + 1 - m.n : 0;
   if (f.at_most && m.point >= 0) {
     while (m.n > m.point + 1 && m.c[m.n - 1] == '0') --m.n;
   }
@@ -566,20 +576,45 @@ void convert_real(double x, const RealFormat& f, char* out) {
     --m.n;
     m.point = -1;
   }
+  return pad;
+}
 
-  // The exponent follows the mantissa.
-  if (f.letter != 'F' || f.exponent) {
-    if (f.markup) m.put(std::string_view("\\cdot 10^{"));
-    else m.put('E');
-    if (f.letter == 'F') {
-      m.put(std::string_view(f.exponent_text, f.exponent_text_len));
-    } else {
-      if (exp_sign) m.put(exp_sign);
-      if (exp_least > exp_count) m.zeros(exp_least - exp_count);
-      m.put(std::string_view(exp_digits, static_cast<std::size_t>(exp_count)));
-    }
-    if (f.markup) m.put('}');
+// The exponent after the mantissa: "E" or the mark-up "\cdot 10^{...}"; F copies the format's
+// own exponent text.
+void put_exponent(const RealFormat& f, const ExponentField& x, Mantissa& m) {
+  if (f.markup) m.put(std::string_view("\\cdot 10^{"));
+  else m.put('E');
+  if (f.letter == 'F') {
+    m.put(std::string_view(f.exponent_text, f.exponent_text_len));
+  } else {
+    if (x.sign) m.put(x.sign);
+    if (x.least > x.count) m.zeros(x.least - x.count);
+    m.put(std::string_view(x.digits, static_cast<std::size_t>(x.count)));
   }
+  if (f.markup) m.put('}');
+}
+
+// Converts x into `out`, 64 characters that are blank on entry.
+void convert_real(double x, const RealFormat& f, char* out) {
+  if (!std::isfinite(x)) {
+    assemble(out, 0, false, std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"));
+    return;
+  }
+  const bool negative = x < -zero_limit;
+  const bool zero = !negative && !(x > zero_limit);
+  Layout l{.width = f.width, .decimals = std::max(f.decimals, 0), .minus = negative};
+  Mantissa m;
+  l = f.letter == 'F' ? fixed_mantissa(x, f, l, m) : exponent_mantissa(std::fabs(x), zero, f, l, m);
+  ExponentField ef;
+  if (f.letter != 'F') exponent_field(l.e, f, l, m, ef);
+
+  // Sign column: "+" signs positive values and gives zero a blank, "-" gives every value that is
+  // not negative a blank.
+  const char sign = l.minus ? '-' : (f.sign_rule == '+' && !negative && !zero ? '+' : 0);
+  const bool extra = f.sign_rule == '+' ? (zero && !l.minus) : (f.sign_rule == '-' && !l.minus);
+
+  int pad = shape_mantissa(f, l, m);
+  if (f.letter != 'F' || f.exponent) put_exponent(f, ef, m);
   char* begin = m.c;
   if (sign) *--begin = sign;
   const std::string_view text(begin, static_cast<std::size_t>(m.c + m.n - begin));
@@ -594,7 +629,7 @@ void convert_real(double x, const RealFormat& f, char* out) {
 // ---------------------------------------------------------------- integer conversion
 
 void convert_integer(int number, std::string_view format, char* out) {
-  format = cut(format, integer_format_length);
+  format = format.substr(0, integer_format_length);
   while (!format.empty() && format.front() == ' ') format.remove_prefix(1);
   format = trim_right(format);
 
@@ -659,8 +694,8 @@ void convert_integer(int number, std::string_view format, char* out) {
 
 std::string r2c(double x, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
   LazyTrace trace("R2C");
-  if (deffmt) r2c_default.set(cut(*deffmt, real_format_length));
-  const std::string_view key = fmt ? trim_right(cut(*fmt, real_format_length)) : r2c_default.view();
+  if (deffmt) r2c_default.set(deffmt->substr(0, real_format_length));
+  const std::string_view key = fmt ? trim_right(fmt->substr(0, real_format_length)) : r2c_default.view();
   const RealFormat& f = real_format(key);
   rc = f.status;
   std::string result(result_length, ' ');
@@ -670,7 +705,7 @@ std::string r2c(double x, std::optional<std::string_view> fmt, std::optional<std
 
 std::string i2c(int n, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
   LazyTrace trace("I2C");
-  if (deffmt) i2c_default.set(cut(*deffmt, integer_format_length));
+  if (deffmt) i2c_default.set(deffmt->substr(0, integer_format_length));
   std::string result(result_length, ' ');
   convert_integer(n, fmt ? *fmt : i2c_default.view(), result.data());
   return result;
@@ -678,13 +713,13 @@ std::string i2c(int n, std::optional<std::string_view> fmt, std::optional<std::s
 
 std::string r2ch(double x, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
   TraceScope trace("N2C");
-  if (deffmt) r2ch_default.set(cut(*deffmt, real_format_length));
+  if (deffmt) r2ch_default.set(deffmt->substr(0, real_format_length));
   return r2c(x, fmt ? *fmt : r2ch_default.view());
 }
 
 std::string i2ch(int n, std::optional<std::string_view> fmt, std::optional<std::string_view> deffmt) {
   TraceScope trace("N2C");
-  if (deffmt) i2ch_default.set(cut(*deffmt, integer_format_length));
+  if (deffmt) i2ch_default.set(deffmt->substr(0, integer_format_length));
   return i2c(n, fmt ? *fmt : i2ch_default.view());
 }
 

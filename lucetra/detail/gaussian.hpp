@@ -10,12 +10,11 @@
 #include <numbers>
 #include <optional>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/store/records.hpp"
 
 namespace lucetra::detail {
 
-// Ten times 2^-52: magnitudes below it count as zero (power, start curvature, waist offset).
-inline constexpr double tiny = 2.220446049250313e-15;
 // Exit sines above this (1 minus ten times 2^-52) give no propagating beam.
 inline constexpr double exit_sine_limit = 0.9999999999999978;
 // A ray whose cosine against a surface normal is below this grazes the surface and misses it.
@@ -66,7 +65,7 @@ inline PlaneBeam beam_start(double c, double w, double d, double knh, double rix
 inline PlaneBeam from_curvature(double w, double c, double knh) {
   double z0 = knh * w * w;
   const double a = -c * z0;
-  if (std::abs(a) > tiny) z0 = -1.0 / ((1.0 / a + a) * c);
+  if (std::abs(a) > tolerance) z0 = -1.0 / ((1.0 / a + a) * c);
   return {std::sqrt(z0 / knh), z0, z0 * a, w, c, a, a * a + 1.0};
 }
 
@@ -153,7 +152,7 @@ struct Eigenmode {
 
 // True when the round trip (kept transposed: rows (A, C), (B, D)) has no eigenmode of any
 // kind: C vanishes, so the mode condition has no unique solution.
-inline bool eigenmode_undefined(const Matrix2& m) { return !(std::abs(m[0][1]) >= tiny); }
+inline bool eigenmode_undefined(const Matrix2& m) { return !(std::abs(m[0][1]) >= tolerance); }
 
 // The eigenmode q = z + i z0 of the round trip, from C q^2 + (D - A) q - B = 0, in the medium
 // of wave number knh; nothing when the mode is undefined or the cavity is unstable (no real
@@ -163,7 +162,7 @@ inline std::optional<Eigenmode> eigenmode(const Matrix2& m, double knh) {
   const double A = m[0][0], B = m[1][0], C = m[0][1], D = m[1][1];
   const double z = (A - D) / (2.0 * C);
   const double sq = -z * z - B / C;
-  if (!(sq > tiny)) return std::nullopt;
+  if (!(sq > tolerance)) return std::nullopt;
   Eigenmode e;
   e.z = z;
   e.z0 = std::sqrt(sq);

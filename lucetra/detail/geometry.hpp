@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "lucetra/detail/limits.hpp"
+
 namespace lucetra::detail {
 
-// Curvatures below this count as a flat surface.
-inline constexpr double flat_curvature = 2.220446049250313e-15;
 // Below this g the nearer root is taken from its series form, free of cancellation.
 inline constexpr double series_limit = 1e-6;
 

@@ -20,7 +20,6 @@ struct State : StoreState, TraceStores, DrawingState {
 };
 
 // Made on first use, never destroyed: no destructor runs after a fatal exit.
-// Inline, as every store access goes through it.
 inline State& state() {
   static State* const s = new State();
   return *s;

@@ -11,6 +11,7 @@
 
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/geometry.hpp"
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/outline/plosic.hpp"
@@ -22,7 +23,6 @@ namespace lucetra::detail {
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-15;
 constexpr double waist_tolerance = 1e-6;  // layout units: a waist this close to an end lies on the segment
 constexpr double slope_tolerance = 0.01;  // the contour's end point has settled
 constexpr int max_sample_index = 11;      // the last entry of ztab and wtab
@@ -98,7 +98,7 @@ std::string segment_letters(int s1, int s2) {
   return out;
 }
 
-// Steps 7.1 to 7.4 for segment j: links, power, frame letters and beam values. False when
+// Takes segment j into g: its links, power, frame letters and beam values. False when
 // the segment is not drawn.
 bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
   auto& s = store_state();
@@ -257,7 +257,7 @@ bool contour_ends(const BeamSettings& st, const Segment& g, double gg, SideEnds 
 // Index of the first (end 0) or last (end 1) table position after or before distance z.
 int sample_index(double z, double zr, int end) {
   const auto& t = store_state().ztab;
-  const double u = z / zr + eps;
+  const double u = z / zr + tolerance;
   const double key = u < 0 ? -u : u;
   const int c = static_cast<int>(std::count_if(t.begin(), t.end(), [&](double v) { return v < key; }));
   return u < 0 ? 1 - c - end : c - end;
@@ -380,7 +380,7 @@ std::optional<ContourEnd> contour_end(const ContourEndInput& in) {
   double a = w * sn, b = w * cs;
   double slope = in.z * in.g / w;
   for (int step = 0; step < max_contour_steps; ++step) {
-    if (1.0 - t * slope < eps) return std::nullopt;
+    if (1.0 - t * slope < tolerance) return std::nullopt;
     const Intersection hit = insect(in.dn - a, in.rd + b, (t + slope) / (1.0 - t * slope), in.c);
     if (hit.n == 0) return std::nullopt;
     const double dz = hit.x * cs + hit.y * sn - h;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/drawing/detail/frame_texts.hpp"
@@ -23,8 +24,6 @@ namespace {
 
 // Paper millimetres per layout unit below this give no drawable frame.
 constexpr double smallest_scale = 2.220446049250313e-16;
-// Grid spacings up to this (and negative ones) mean no grid.
-constexpr double smallest_spacing = 2.220446049250313e-15;
 // Grid lines closer than this on paper (mm) are refused.
 constexpr double closest_grid_lines = 1.0;
 
@@ -140,7 +139,7 @@ void lq_frame(double x1, double y1, double x2, double y2, const LqFrameArgs& a) 
 
   double glw = a.glw.value_or(0.2);
   const double spacing = a.grid.value_or(0.0);
-  if (spacing > smallest_spacing) {
+  if (spacing > detail::tolerance) {  // a spacing up to the tolerance (or negative) means no grid
     const double on_paper = spacing * mpu;
     if (on_paper < closest_grid_lines) {
       lq_msg(3, "The grid-line density has the nonsensical small value of " +

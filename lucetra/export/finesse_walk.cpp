@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/finesse.hpp"
@@ -18,8 +19,7 @@ namespace lucetra::detail {
 
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;
-constexpr double tiny = 2.220446049250313e-15;       // flat surface; added to every space length
+constexpr double half_pi = std::numbers::pi / 2;
 constexpr double degree = 0.017453292519943295;
 constexpr double grazing_cos = 0.17365;              // cosine of 80 degrees
 
@@ -69,7 +69,7 @@ class Walk {
   }
   // Length of the stretch from the end of p to the end of m, with the "v" distance of m's end surface.
   double length(const ray_segment& m, const ray_segment& p, const surface& end) const {
-    return segment_length(m.x2 - p.x2, m.y2 - p.y2, end.vp) + tiny;
+    return segment_length(m.x2 - p.x2, m.y2 - p.y2, end.vp) + tolerance;
   }
   double refractive_index(const ray_segment& m) const {
     const int med = s_.cp.holds(m.cp) ? s_.cp(m.cp).med : 0;
@@ -112,7 +112,7 @@ class Walk {
   int leave_ = 0;                        // leaving port; 0: none yet
 };
 
-// Step 2: a cut chain is picked up again at a free port of a component of its start surface.
+// A cut chain is picked up again at a free port of a component of its start surface.
 bool Walk::pick_up(int m) {
   const ray_segment& sm = *seg(m);
   p_ = sm.ip;
@@ -281,7 +281,7 @@ bool Walk::handle(int m) {
   return true;
 }
 
-// Step 11: a component written for the first time.
+// A component met for the first time: its row and ports, and its lines.
 void Walk::new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
                          bool counts_as_dump, double cos_a) {
   const int s = seg(m)->s2;
@@ -295,7 +295,7 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
     for (int q : ports) rows_[row].used[static_cast<std::size_t>(q - 1)] = true;
   };
   used({port});
-  const auto radius = [&](double c) { return std::abs(c) > tiny ? -s_.unit_ / c : 0.0; };
+  const auto radius = [&](double c) { return std::abs(c) > flat_curvature ? -s_.unit_ / c : 0.0; };
   double rcx = radius(sf.c[0]), rcy = radius(sf.c[1]);
   if (side > 2) rcx = -rcx, rcy = -rcy;
   p_ = m;

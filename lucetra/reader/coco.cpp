@@ -21,8 +21,8 @@ namespace {
 constexpr double join_limit = 1e-8;
 
 // The action of a closing surface.
-std::string_view closing_action(const char& setting, double csre, double cstr) {
-  if (setting != 'a') return std::string_view(&setting, 1);
+std::string closing_action(char setting, double csre, double cstr) {
+  if (setting != 'a') return std::string(1, setting);
   if (csre == 0.0 && cstr == 0.0) return "d";
   if (csre == 0.0) return "t";
   if (cstr == 0.0) return "r";

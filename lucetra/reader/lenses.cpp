@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int tangential = 0, sagittal = 1;
 // Offsets and angles closer than this to their lens values count as those values.
-constexpr double lens_tolerance = 2.220446049250313e-15;
 // |curvature x half aperture| above this: the radius of curvature is smaller than the half aperture.
 constexpr double curvature_limit = 1.0000000000000022;
 // The solves stop when |f P - 1| falls below this.
@@ -89,13 +89,13 @@ bool check_lens_geometry(Reading& r, LensGeometry& g, double f[2], const int fla
     lq_msg(1, found_message("Sagi.-plane curvature given for both surfaces.  Focal length ignored!", r.location()));
     f[sagittal] = 0.0;
   }
-  if (std::abs(g.dy) > lens_tolerance) {
+  if (std::abs(g.dy) > tolerance) {
     lq_msg(1, found_message("For a lens the y position of the 2nd surface must be on the normal to the primary "
                             "one.\\\\dy set to zero!",
                             r.location()));
     g.dy = 0.0;
   }
-  if (std::abs(std::abs(g.da) - std::numbers::pi) > lens_tolerance) {
+  if (std::abs(std::abs(g.da) - std::numbers::pi) > tolerance) {
     lq_msg(1, found_message("For a lens the 2nd surface must be parallel to the 1st one.\\\\Angle specification "
                             "ignored!",
                             r.location()));

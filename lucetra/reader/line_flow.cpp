@@ -356,7 +356,7 @@ void read_values(Reading& r, SetValue set) {
       if (v.illegal_action_character != 0)
         lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
     }
-    set(p, v);  // one call: the setter is inlined here
+    set(p, v);
   }
   if (l.fault.reason != LineFault::none) {
     if (l.fault.index_was_zero) lq_msg(2, index_zero_message(r.location()));

@@ -16,7 +16,8 @@ namespace {
 
 bool blank_or_line_end(char c) { return is_blank(c); }
 
-std::string_view trimmed(std::string_view s) {
+// Without blanks at both ends.
+std::string_view trim_both(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
@@ -87,7 +88,7 @@ void apply_options(Reading& r) {
       // Positional: the name of the line's next keyword parameter.
       const std::size_t line_eq = line_cursor < line.size() ? line.find('=', line_cursor) : std::string_view::npos;
       if (line_eq == std::string_view::npos) continue;  // the line has no further name: nothing to bind
-      name = std::string(trimmed(line.substr(line_cursor, line_eq - line_cursor)));
+      name = std::string(trim_both(line.substr(line_cursor, line_eq - line_cursor)));
       const std::size_t line_comma = line.find(',', line_eq);
       line_cursor = line_comma == std::string_view::npos ? line.size() : line_comma + 1;
       value = item;

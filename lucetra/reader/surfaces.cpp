@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 // Sums of powers above this exceed 1; negative powers below minus this fall short of 0.
 constexpr double sum_limit = 1.0000000000000022;
-constexpr double negative_limit = 2.220446049250313e-15;
 
 constexpr std::size_t label_text_length = 30;
 
@@ -82,10 +82,10 @@ PlainCoefficients powers(double r, double t, std::string_view action, const Coef
   const bool r_given = r >= 0.0, t_given = t >= 0.0;
   if (r_given && !t_given) {
     t = 1.0 - r - d.dpl;
-    out.sum_exceeded = t < -negative_limit;
+    out.sum_exceeded = t < -tolerance;
   } else if (t_given && !r_given) {
     r = 1.0 - t - d.dpl;
-    out.sum_exceeded = r < -negative_limit;
+    out.sum_exceeded = r < -tolerance;
   } else if (!r_given && !t_given && has_any(action, "art")) {
     r = d.dpr;
     t = d.dpt;

@@ -25,8 +25,6 @@ using detail::StoreState;
 const std::string default_format = "rs s2 act rd ang w0t w2t z0t z2t pw lb";
 constexpr std::size_t page_id_length = 64;
 
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
-
 std::string without_control_characters(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -60,11 +58,11 @@ std::string page_id_text(std::string_view t) {
 
 // The PostScript stem from the program's name: its last path element without ".exe".
 std::string program_stem() {
-  std::string a = trimmed(qvutil::arg(0));
+  std::string a(qvutil::trim_right(qvutil::arg(0)));
   const std::size_t slash = a.find_last_of("/\\");
   if (slash != std::string::npos) a = a.substr(slash + 1);
   a = fixed_text(a, 32);
-  std::string t = trimmed(a);
+  const std::string t(qvutil::trim_right(a));
   if (t.size() >= 4 && qvutil::c2l(t.substr(t.size() - 4)) == ".exe") a.replace(t.size() - 4, 4, "    ");
   return a;
 }
@@ -168,20 +166,20 @@ void start_page(StoreState& s, const LqInitArgs& a) {
     pform = fixed_text(qvutil::c2u(b == std::string::npos ? std::string() : a.pform->substr(b)), 16);
   }
   s.p_size = a.psize.value_or(std::array<double, 2>{0.0, 0.0});
-  const std::string user = trimmed(without_control_characters(qvutil::env("USERNAME")));
+  const std::string user(qvutil::trim_right(without_control_characters(qvutil::env("USERNAME"))));
   const std::string applied = "Lucetra (v " + std::string(version) + ")";
   const std::string for_text = user.empty() ? applied : user + " applying " + applied;
   s.pid_ = page_id_text(a.pid ? *a.pid : "\\fi1\\fs2." + for_text + ", \\date, \\file");
   // The file is named only when no document is open: a name given to an open document
   // would end it and start the file anew, losing the pages of the run so far.
   std::optional<std::string> file_name;
-  if (qvplot::page == 0) file_name = trimmed(s.psout_);
+  if (qvplot::page == 0) file_name = std::string(qvutil::trim_right(s.psout_));
   qvplot::ps_init({.paper = pform,
                    .psize = s.p_size,
                    .rot90 = a.rot90,
                    .fileout = file_name,
                    .for_ = for_text,
-                   .page_id = trimmed(s.pid_),
+                   .page_id = std::string(qvutil::trim_right(s.pid_)),
                    .prt = a.prt,
                    .caller = "Lucetra"});
 }

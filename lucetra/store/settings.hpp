@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/store/records.hpp"
 
 namespace lucetra {
@@ -55,7 +56,7 @@ struct Settings {
   std::string nsdc = "4 ";             // significant digits of printed E formats
   double dpl_ = 0.0, dpr_ = 1.0, dpt_ = 1.0;  // default power loss, reflectance, transmittance
   int ipart = 0;                       // phase convention for coefficients given without phase
-  double toni_ = 2.220446049250313e-15;  // tolerance of the total-internal-reflection test
+  double toni_ = detail::tolerance;  // tolerance of the total-internal-reflection test
   int lcrs = 7, lcds = 1, lcns = 1, lchs = -1;  // surface colours: r or t, d, n, other actions
   double lwcs = 0.2;                   // line width of surfaces
   int icc_ = 2147483647;               // colour index of component interiors; 2147483647: not defined yet

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/gaussian.hpp"
@@ -16,10 +17,7 @@
 namespace lucetra::detail {
 namespace {
 
-constexpr double eps = 2.220446049250313e-15;
 constexpr double light_speed = 299792458.0;  // m/s
-
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 
 nested_cavity& level() { return store_state().nc(store_state().inc); }
 
@@ -51,7 +49,7 @@ void cavity_start(trace_state& t) {
       break;
     }
   if (found < 0) {
-    lq_fatal("No cavity defined at surface \"" + trimmed(s.sf(t.isf).nm) + "\"!");
+    lq_fatal("No cavity defined at surface \"" + std::string(qvutil::trim_right(s.sf(t.isf).nm)) + "\"!");
     return;
   }
   ensure_level(0);
@@ -241,12 +239,12 @@ void cavity_notes(const trace_state& t) {
   if (t.fcav > 0 && s.pcad_ != 0 && s.ca.holds(t.fcav)) {
     const cavity_data& c = s.ca(t.fcav);
     const std::string angle_fmt = s.c2r == 1.0 ? "F.4" : "F.2";
-    const auto a = [&](double x) { return trimmed(qvutil::r2c(x / s.c2r, angle_fmt)); };
+    const auto a = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x / s.c2r, angle_fmt))); };
     const double sum = modulo(c.gph[0] + c.gph[1] + pi, two_pi) - pi;
     lq_msg(0, "*** Round-trip Gouy phase of cavity " + num(t.fcav) + ":  " + a(c.gph[0]) + " + " + a(c.gph[1]) +
                   " = " + a(sum));
-    const std::string efmt = "E-0." + trimmed(s.nsdc) + "e+";
-    const auto e = [&](double x) { return trimmed(qvutil::r2c(x, efmt)); };
+    const std::string efmt = "E-0." + std::string(qvutil::trim_right(s.nsdc)) + "e+";
+    const auto e = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x, efmt))); };
     lq_msg(0, "*** Mode spacing in cavity " + num(t.fcav) + ":  Tangent. plane: " + e(c.msp[0]) +
                   ",  Sagittal plane: " + e(c.msp[1]));
   }
@@ -268,7 +266,7 @@ void cavity_after_optics(trace_state& t) {
         c.er[0] = s.rs(parent).rd;
         c.er[1] = st.ag;
       }
-      ts.aq = std::abs(st.a) <= eps ? complex{} : out.a / st.a;
+      ts.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
       c.mis = {in.rd - s.rs(parent).rd, wrap_angle(out.ag - st.ag)};
     };
     t.mstab = 1;
@@ -292,7 +290,7 @@ void cavity_after_optics(trace_state& t) {
       m[1][0] = (in.rd - m[1][0]) / tilt;
       m[1][1] = wrap_angle(out.ag - m[1][1]) / tilt - 1.0;
       t.mstab = m[1][1] * m[0][0] - m[1][0] * m[0][1];
-      if (std::abs(t.mstab) > eps) {
+      if (std::abs(t.mstab) > tolerance) {
         const Matrix2 o = m;
         m[0][0] = o[1][1] / t.mstab;
         m[1][0] = -o[0][1] / t.mstab;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lucetra/detail/gaussian.hpp"
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/messages.hpp"
@@ -20,7 +21,7 @@
 namespace lucetra::detail {
 namespace {
 
-constexpr double eps = 2.220446049250313e-15;
+constexpr double eps = tolerance;
 const std::string bold = "\x1b[1m";
 const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/gaussian.hpp"
@@ -86,7 +87,7 @@ struct SegmentView {
       case 22: return seg.c2[0];
       case 23: return power;
       case 24: return power / (pi * seg.w2[0] * seg.w2[1]);
-      case 25: return power <= tiny ? 0.0 : std::arg(seg.a) / c2r;
+      case 25: return power <= no_power ? 0.0 : std::arg(seg.a) / c2r;
       case 26: return seg.w0[1];
       case 27: return seg.w1[1];
       case 28: return seg.w2[1];

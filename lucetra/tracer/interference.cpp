@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/messages.hpp"
@@ -18,12 +19,9 @@ namespace lucetra::detail {
 namespace {
 
 // Ten times the double-precision epsilon: powers below it count as none.
-constexpr double no_power = 2.220446049250313e-15;
 constexpr std::size_t text_len = 160;
 
 bool passes(char letter) { return letter == 'h' || letter == 'n'; }
-
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 
 std::string signed_number(int n) {
   char buf[16];
@@ -89,8 +87,8 @@ void interfere(trace_state& t, std::string_view text) {
   const ray_segment& second = s.rs(-1);
   ray_segment& first = s.rs(ts.irn);
   if (s.ipind > 0 && ts.iprt > 0) {
-    const std::string fmt = "E-1." + trimmed(s.nsdc) + "e+";
-    const auto value = [&](double x) { return trimmed(qvutil::r2c(x, fmt)); };
+    const std::string fmt = "E-1." + std::string(qvutil::trim_right(s.nsdc)) + "e+";
+    const auto value = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x, fmt))); };
     const auto note = [](std::string line) {
       if (line.size() > text_len) line.resize(text_len);
       lq_msg(0, qvutil::trim_right(line));
@@ -99,8 +97,9 @@ void interfere(trace_state& t, std::string_view text) {
     if (p1 + p2 < no_power) lq_msg(2, "Both interfering beams have no power!");
     // Each argument in (-pi, pi]; their difference is kept unreduced.
     const double dphi = (std::arg(second.a) - std::arg(first.a)) / s.c2r;
-    note("*** Interference of ray segment " + num(s.ir) + trimmed(text) + " with " + num(t.irst) +
-         trimmed(stored_text) + " at surface " + num(t.isf) + ".  Phase difference: " + qvutil::r2c(dphi, "E0.4e+"));
+    note("*** Interference of ray segment " + num(s.ir) + std::string(qvutil::trim_right(text)) + " with " +
+         num(t.irst) + std::string(qvutil::trim_right(stored_text)) + " at surface " + num(t.isf) +
+         ".  Phase difference: " + qvutil::r2c(dphi, "E0.4e+"));
     const double rel = std::max(p1, p2) / (std::min(p1, p2) + no_power) - 1.0;
     const double dpos = s.rs(t.irst).rd - s.rs(s.ir).rd;
     constexpr double two_pi = 2 * std::numbers::pi;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lucetra/detail/geometry.hpp"
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/gaussian.hpp"
@@ -76,7 +77,7 @@ bool scan(trace_state& t, StoreState& s, TraceStores& ts, double dir, double& be
       // Behind the start point: only the surface the beam starts on by name.
       const bool named = !qvutil::trim_right(f.nm).empty() &&
                          blank_equal(f.nm, std::string_view(beam_name).substr(std::min<std::size_t>(1, beam_name.size())));
-      if (!(named && du <= tiny)) continue;
+      if (!(named && du <= tolerance)) continue;
     }
     if (!(t.dmin <= d && d <= best + s.dztol_)) continue;
     if (d < best - s.dztol_) {

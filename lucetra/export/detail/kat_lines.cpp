@@ -13,13 +13,6 @@ namespace lucetra::detail {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
-
-std::string cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
 bool is_control(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 32 || u == 127;
@@ -45,7 +38,7 @@ char splitter_letter(int port) {
 }
 
 std::string kat_real(double x) {
-  std::string t = trimmed(qvutil::r2c(x));
+  std::string t(qvutil::trim_right(qvutil::r2c(x)));
   // The zero texts of the E formats (".E0", "0.E0", "-.E0") carry no digit other than
   // zeros before the exponent; FINESSE gets a plain "0".
   const std::size_t e = t.find_first_of("Ee");
@@ -54,9 +47,9 @@ std::string kat_real(double x) {
   return t;
 }
 
-std::string kat_index(double n) { return trimmed(qvutil::r2c(n, "F*6")); }
+std::string kat_index(double n) { return std::string(qvutil::trim_right(qvutil::r2c(n, "F*6"))); }
 
-std::string kat_int(int n) { return trimmed(lucetra::i2c(n)); }
+std::string kat_int(int n) { return std::string(qvutil::trim_right(lucetra::i2c(n))); }
 
 std::string without_controls(std::string_view s, std::optional<char> replacement) {
   std::string out;
@@ -71,33 +64,33 @@ std::string without_controls(std::string_view s, std::optional<char> replacement
 }
 
 std::string with_comment(std::string_view code, std::string_view comment) {
-  std::string line = trimmed(code);
+  std::string line(qvutil::trim_right(code));
   const std::size_t n = line.size();
   const std::size_t c = std::max<std::size_t>(40, 8 * ((n + 2 + 7) / 8));
   line.resize(c - 1, ' ');
   line += comment;
-  return trimmed(cut(std::move(line), kat_line_length));
+  return std::string(qvutil::trim_right(std::string_view(line).substr(0, kat_line_length)));
 }
 
 std::string kat_file_name(std::string_view file, std::string_view psout, int ib) {
   std::string stem;
   const std::size_t first = file.find_first_not_of(' ');
   if (first == std::string_view::npos) {
-    stem = cut(trimmed(psout) + "_" + kat_int(ib), kat_file_length);
+    stem = (std::string(qvutil::trim_right(psout)) + "_" + kat_int(ib)).substr(0, kat_file_length);
   } else {
-    stem = cut(std::string(file.substr(first)), kat_file_length);
+    stem = file.substr(first, kat_file_length);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos && stem.compare(dot, 4, ".kat") == 0 &&
         stem.find_first_not_of(' ', dot + 4) == std::string::npos)
       stem.resize(dot);
   }
-  return without_controls(cut(trimmed(stem) + ".kat", kat_file_length), '_');
+  return without_controls((std::string(qvutil::trim_right(stem)) + ".kat").substr(0, kat_file_length), '_');
 }
 
 std::string component_key(int sf, int reuse) {
-  std::string key = cut(kat_int(sf), kat_node_length);
+  std::string key = kat_int(sf).substr(0, kat_node_length);
   if (reuse > 0) key += static_cast<char>(64 + std::min(reuse, 63));
-  return cut(std::move(key), kat_node_length);
+  return key.substr(0, kat_node_length);
 }
 
 std::string component_name(std::string_view key) { return "sf" + std::string(key); }
@@ -106,17 +99,17 @@ std::string node_name(std::string_view key, char letter) {
   std::string node(1, 'n');
   node.append(key);
   node += letter;
-  return cut(std::move(node), kat_node_length);
+  return node.substr(0, kat_node_length);
 }
 
 std::string laser_node(int parent) {
   std::string node(1, 'n');
   node += kat_int(parent);
-  return cut(std::move(node), kat_node_length);
+  return node.substr(0, kat_node_length);
 }
 
 std::string surface_label(std::string_view name) {
-  return name.size() > 1 ? without_controls(trimmed(name.substr(1)), std::nullopt) : "";
+  return name.size() > 1 ? without_controls(qvutil::trim_right(name.substr(1)), std::nullopt) : "";
 }
 
 std::string surface_suffix(std::string_view name) {
@@ -186,17 +179,17 @@ std::string radius_line(std::string_view name, std::string_view rcx, std::string
 std::string lambda_line(std::string_view value) { return joined({"lambda", value}); }
 
 std::string cavity_line(std::string_view id, std::string_view component, std::string_view node) {
-  return cut(joined({"cav cavity" + std::string(id), component, node}), kat_cavity_length);
+  return joined({"cav cavity" + std::string(id), component, node}).substr(0, kat_cavity_length);
 }
 
 std::string cavity_append(std::string_view line, std::string_view component, std::string_view node) {
-  return cut(joined({trimmed(line), component, node}), kat_cavity_length);
+  return joined({qvutil::trim_right(line), component, node}).substr(0, kat_cavity_length);
 }
 
 std::string cavity_restart(std::string_view line, std::string_view component, std::string_view node) {
   const std::size_t b = line.size() > 10 ? line.find(' ', 10) : std::string_view::npos;
   const std::string head(line.substr(0, b == std::string_view::npos ? line.size() : b));
-  return cut(joined({head, component, node}), kat_cavity_length);
+  return joined({head, component, node}).substr(0, kat_cavity_length);
 }
 
 std::string cavity_first_pair(std::string_view line) {

@@ -11,35 +11,25 @@
 
 namespace lucetra::detail {
 
-namespace {
-
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
-
-std::string cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
-}  // namespace
-
-std::string vq_real(double x) { return trimmed(qvutil::r2c(x)); }
-std::string vq_int(int n) { return trimmed(lucetra::i2c(n)); }
+std::string vq_real(double x) { return std::string(qvutil::trim_right(qvutil::r2c(x))); }
+std::string vq_int(int n) { return std::string(qvutil::trim_right(lucetra::i2c(n))); }
 std::string vq_int32(int n) { return qvutil::pad_to(lucetra::i2c(n), 32); }
 
 std::string vq_indent(int n) { return std::string(static_cast<std::size_t>(std::clamp(n, 0, vq_max_indent)), ' '); }
 
 std::string vq_commented(std::string_view code, std::string_view comment, int min_column) {
-  std::string line = trimmed(cut(std::string(code), vq_line_length));
+  std::string line(qvutil::trim_right(code.substr(0, vq_line_length)));
   const std::size_t n = line.size();
   const std::size_t c = std::max<std::size_t>(static_cast<std::size_t>(min_column), 8 * ((n + 2 + 7) / 8));
   if (c > vq_line_length) return line;
   line.resize(c - 1, ' ');
   line += comment;
-  return trimmed(cut(std::move(line), vq_line_length));
+  return std::string(qvutil::trim_right(std::string_view(line).substr(0, vq_line_length)));
 }
 
 std::string vq_note(std::string_view comment) {
-  return trimmed(cut(std::string(vq_note_column - 1, ' ') + std::string(comment), vq_line_length));
+  const std::string line = std::string(vq_note_column - 1, ' ') + std::string(comment);
+  return std::string(qvutil::trim_right(std::string_view(line).substr(0, vq_line_length)));
 }
 
 std::string vq_stem(std::string_view file, std::string_view arg0, int ib) {
@@ -49,15 +39,16 @@ std::string vq_stem(std::string_view file, std::string_view arg0, int ib) {
     std::string_view name = qvutil::trim_right(arg0);
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    stem = cut(trimmed(cut(std::string(name), vq_stem_length)) + "_" + vq_int(ib) + "_vq", vq_stem_length);
+    const std::string base(qvutil::trim_right(name.substr(0, vq_stem_length)));
+    stem = (base + "_" + vq_int(ib) + "_vq").substr(0, vq_stem_length);
   } else {
-    stem = cut(std::string(file.substr(first)), vq_stem_length);
+    stem = file.substr(first, vq_stem_length);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos && stem.compare(dot, 4, ".f90") == 0 &&
         stem.find_first_not_of(' ', dot + 4) == std::string::npos)
       stem.resize(dot);
   }
-  return without_controls(trimmed(stem), '_');
+  return without_controls(qvutil::trim_right(stem), '_');
 }
 
 std::string vq_program_name(std::string_view stem) {
@@ -73,7 +64,7 @@ std::string vq_sflab(std::string_view name, int number) {
   return qvutil::pad_to("sf" + vq_int(number), 32);
 }
 
-std::string vq_label_text(std::string_view sflab) { return without_controls(trimmed(sflab), std::nullopt); }
+std::string vq_label_text(std::string_view sflab) { return without_controls(qvutil::trim_right(sflab), std::nullopt); }
 
 double vq_tilt(double ct, double h, double direction, double normal, double limit) {
   constexpr double quarter = std::numbers::pi / 2;

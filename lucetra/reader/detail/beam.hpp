@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/reader/detail/keys.hpp"
 #include "lucetra/reader/detail/opening.hpp"
 
@@ -18,8 +19,6 @@ namespace lucetra::detail {
 
 // Length of an input beam's name.
 inline constexpr std::size_t beam_name_length = 80;
-// A beam radius at or below this counts as not positive.
-inline constexpr double smallest_beam_radius = 2.220446049250313e-15;
 
 // The factors of the reading that key values are converted with.
 struct ReadingFactors {

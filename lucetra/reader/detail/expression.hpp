@@ -10,15 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "lucetra/detail/limits.hpp"
 #include "lucetra/reader/detail/location.hpp"
 
 namespace lucetra::detail {
 
 // Longest key of a binding table; a longer prefix-and-name key matches nothing.
 inline constexpr std::size_t bound_key_length = 32;
-
-// A real divisor whose absolute value is below this is refused.
-inline constexpr double smallest_divisor = 2.220446049250313e-15;
 
 // Values bound to names. The key is the reading's name prefix (without trailing
 // blanks) followed by the name, at most 32 characters; the lookup compares it

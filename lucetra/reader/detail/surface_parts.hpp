@@ -96,8 +96,10 @@ struct PlainCoefficients {
 PlainCoefficients plain_coefficients(double r, double t, double phase_r, double phase_t, std::string_view action,
                                      const CoefficientDefaults& d);
 
-// The power reflectance and transmittance after the defaults of steps 1 to 4
-// (also on a grating line, whose coefficients come from its records).
+// The power reflectance and transmittance after their defaults: the one not given is the rest
+// of 1 after the other and the loss; with neither given, a reflecting or transmitting action
+// takes the default powers, shared out so that they and the loss stay within 1; negative
+// results become 0 (also on a grating line, whose coefficients come from its records).
 PlainCoefficients powers(double r, double t, std::string_view action, const CoefficientDefaults& d);
 
 // The grating records of the line, ngd + 1 .. ngd + highest index: the pairs
