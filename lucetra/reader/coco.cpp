@@ -34,7 +34,6 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   StoreState& s = store_state();
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
-  s.sf.fetch_ahead(s.ns + 4);  // the records of the surfaces to come
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; the texts are set in full below.
   static constexpr surface_numbers fresh{};

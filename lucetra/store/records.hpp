@@ -55,8 +55,6 @@ struct action_code {
 
 // The numbers of a surface record: one trivially copyable block, so that a
 // reader resets a reused record with one copy and leaves its texts' storage alone.
-// The position and outline come first, in one cache line of their own: the
-// extent of a layout reads them for every surface.
 struct surface_numbers {
   double x = 0, y = 0;                 // centre (vertex)
   std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
@@ -78,7 +76,7 @@ struct surface_numbers {
 };
 
 // One optical surface (store sf): its numbers, then its texts.
-struct alignas(64) surface : surface_numbers {
+struct surface : surface_numbers {
   static constexpr std::size_t ac_len = 66, nm_len = 32, lp_len = 16, fl_len = 8;
   std::string ac = fixed_text("n", ac_len);  // action string
   std::string nm = blanks(nm_len);     // name; characters 3 on hold the label, a label ending in ">" marks data output

@@ -30,13 +30,6 @@ class Store {
   bool holds(int i) const { return exists_ && i >= lb_ && i <= ub_; }
   T& operator()(int i) { return data_[static_cast<std::size_t>(i - lb_)]; }
   const T& operator()(int i) const { return data_[static_cast<std::size_t>(i - lb_)]; }
-  // Fetches record i into the caches ahead of its use, when the store holds it:
-  // for stores far larger than the caches whose records are filled in turn.
-  void fetch_ahead(int i) const {
-    if (!holds(i)) return;
-    const char* const record = reinterpret_cast<const char*>(&(*this)(i));
-    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(record + at, 0, 3);
-  }
   auto begin() { return data_.begin(); }
   auto end() { return data_.end(); }
   auto begin() const { return data_.begin(); }
