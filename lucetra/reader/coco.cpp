@@ -50,7 +50,7 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   f.vp = 0.0;
   f.xo = {f.x, f.x + f.rd * f.sinag, f.x - f.rd * f.sinag};
   f.yo = {f.y, f.y - f.rd * f.cosag, f.y + f.rd * f.cosag};
-  assign_fixed(f.ac, closing_action(reading.closing_action, s.csre, s.cstr), surface::ac_len);
+  f.ac = closing_action(reading.closing_action, s.csre, s.cstr);
   f.ra = complex(std::sqrt(std::max(s.csre, 0.0)), 0.0);
   f.ta = complex(std::sqrt(std::max(s.cstr, 0.0)), 0.0);
   f.lc = reading.line_colour;

@@ -355,7 +355,7 @@ void end_beam(Reading& r) {
     return;
   }
   input_beam& e = s.bm(s.nb);
-  assign_fixed(e.nm, b.name, input_beam::nm_len);
+  e.nm = b.name;
   e.a = b.amplitude;
   e.med = b.medium;
   e.x = b.x;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "lucetra/lucetra.hpp"
 #include "tests/support/lucetra_child.hpp"
@@ -78,6 +79,25 @@ TEST(LayoutStores, SurfacesGrowUpAndDown) {
     EXPECT_EQ(rtrim(s.sf(-8).nm), "");
     EXPECT_EQ(s.sf(-8).k, 1);
   });
+}
+
+// The fixed-length texts of a record: cut or padded to their length, read as
+// views of all their characters.
+TEST(LayoutStores, FixedLengthTextsArePaddedAndCut) {
+  lucetra::padded_text<4> t;
+  EXPECT_EQ(t.view(), "    ");
+  t = "ab";
+  EXPECT_EQ(t, "ab  ");
+  EXPECT_EQ(t.find('b'), 1u);
+  EXPECT_EQ(t.substr(1, 2), "b ");
+  t = std::string("abcdef");
+  EXPECT_EQ(std::string_view(t), "abcd");
+  t[3] = '>';
+  EXPECT_EQ(t.rfind('>'), 3u);
+  t.assign(2, '-');
+  EXPECT_EQ(t, "--  ");
+  EXPECT_EQ(t, lucetra::padded_text<4>("--"));
+  EXPECT_FALSE(t == "--");
 }
 
 TEST(LayoutStores, RaySegmentsGrowDownKeepingEigenrayEstimates) {
