@@ -81,6 +81,41 @@ TEST(LayoutStores, SurfacesGrowUpAndDown) {
   });
 }
 
+// A store grows and shrinks around its records: a record it keeps stays where it
+// is, and every index new to the store holds a fill record, also one that the
+// store held before it shrank.
+TEST(LayoutStores, RecordsStayInPlaceWhileTheStoreGrows) {
+  lucetra::Store<lucetra::surface> st;
+  st.resize(1, 3);
+  for (int i = 1; i <= 3; ++i) st(i).x = i;
+  st(2).nm = "# kept";
+  const lucetra::surface* const second = &st(2);
+  struct Case {
+    const char* what;
+    int lb, ub;
+  };
+  const Case cases[] = {{"up, many blocks", 1, 5000}, {"down, many blocks", -3000, 5000},
+                        {"shrunk at both ends", 2, 2},  {"grown again", -10, 20000}};
+  for (const Case& c : cases) {
+    st.resize(c.lb, c.ub);
+    EXPECT_EQ(bounds(st), (std::pair{c.lb, c.ub})) << c.what;
+    EXPECT_EQ(&st(2), second) << c.what;
+    EXPECT_EQ(st(2).x, 2) << c.what;
+    EXPECT_EQ(st(2).nm, lucetra::fixed_text("# kept", lucetra::surface::nm_len)) << c.what;
+  }
+  // Held before the shrinking, and fill records again since.
+  for (int i : {1, 3}) {
+    EXPECT_EQ(st(i).x, 0) << i;
+    EXPECT_EQ(rtrim(st(i).ac), "n") << i;
+  }
+  int records = 0;
+  for (const lucetra::surface& f : st) records += f.k;  // k is 1 in a fill record
+  EXPECT_EQ(records, st.size());
+  st.release();
+  EXPECT_FALSE(st.exists());
+  EXPECT_EQ(st.size(), 0);
+}
+
 // The fixed-length texts of a record: cut or padded to their length, read as
 // views of all their characters.
 TEST(LayoutStores, FixedLengthTextsArePaddedAndCut) {
