@@ -238,7 +238,7 @@ void read_parameters(ParsedLine& line) {
   }
 }
 
-// What one pass over a raw line finds: its first "!", whether a control
+// What a raw line holds before its end: its first "!", whether a control
 // character (a tab or carriage return among them) comes before it, and the
 // first "#" before it (npos: none).
 struct LineMarks {
@@ -248,18 +248,11 @@ struct LineMarks {
 };
 
 LineMarks find_marks(std::string_view raw) {
-  const std::size_t n = raw.size();
-  LineMarks m{n, false, ParsedLine::npos};
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = raw[i];
-    if (c == '!') {
-      m.bang = i;
-      break;
-    }
-    m.control = m.control || static_cast<unsigned char>(c) < 0x20;
-    if (c == '#' && m.hash == ParsedLine::npos) m.hash = i;
-  }
-  return m;
+  const std::size_t bang = raw.find('!');
+  const std::string_view before = raw.substr(0, bang);
+  bool control = false;
+  for (const char c : before) control |= static_cast<unsigned char>(c) < 0x20;
+  return {bang == std::string_view::npos ? raw.size() : bang, control, before.find('#')};
 }
 
 }  // namespace
