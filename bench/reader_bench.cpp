@@ -6,16 +6,73 @@
 // benchmarks does not move the ratio. The reading is timed twice: warm, into
 // stores grown by an earlier reading and reused after lq_reset(2), and cold,
 // as a program reads once, into the fresh stores of a new run.
+//
+// Speed budget: the warm reading stays within 6 times the split (x_baseline of
+// BM_read_lines_warm). The budget is on the warm reading because that one times
+// the reading alone; the cold one adds the first growth of the stores, which the
+// memory counter below follows. A machine-level trick (prefetching, forced
+// inlining, vector instructions) is kept only where it alone is worth more than
+// 10 % here.
+//
+// The cold reading also reports the layout's peak heap per line read
+// (`peak_bytes_per_line`): the most bytes held at once from the start of the
+// run to the end of the reading, counted by the allocation functions below.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lucetra/lucetra.hpp"
+
+namespace {
+
+// Bytes held on the heap now and at most since the last reset. The benchmarks
+// run on one thread.
+long long heap_now = 0, heap_peak = 0;
+
+// Every allocation carries its size and alignment in a header just before it.
+constexpr std::size_t header = 16;
+
+void* counted_new(std::size_t n, std::size_t align) {
+  const std::size_t a = std::max(align, header);
+  const std::size_t total = (n + a + a - 1) / a * a;
+  char* const raw = static_cast<char*>(std::aligned_alloc(a, total));
+  if (raw == nullptr) throw std::bad_alloc();
+  char* const p = raw + a;
+  reinterpret_cast<std::size_t*>(p)[-2] = n;
+  reinterpret_cast<std::size_t*>(p)[-1] = a;
+  heap_now += static_cast<long long>(n);
+  heap_peak = std::max(heap_peak, heap_now);
+  return p;
+}
+
+void counted_delete(void* q) noexcept {
+  if (q == nullptr) return;
+  char* const p = static_cast<char*>(q);
+  heap_now -= static_cast<long long>(reinterpret_cast<std::size_t*>(p)[-2]);
+  std::free(p - reinterpret_cast<std::size_t*>(p)[-1]);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return counted_new(n, header); }
+void* operator new[](std::size_t n) { return counted_new(n, header); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted_new(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted_new(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { counted_delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counted_delete(p); }
 
 namespace {
 
@@ -110,15 +167,23 @@ BENCHMARK(BM_read_lines_warm)->Unit(benchmark::kMillisecond);
 
 void BM_read_lines_cold(benchmark::State& state) {
   std::vector<double> ratios;
+  ratios.reserve(1000);
+  long long peak = 0;
   for (auto _ : state) {
     // A new run for every iteration, so that each reading grows fresh stores; starting
     // and ending the run is no part of reading.
     state.PauseTiming();
+    if (run_open) lucetra::lq_exit();
+    run_open = false;
+    const long long before = heap_now;
+    heap_peak = heap_now;
     fresh_run();
     state.ResumeTiming();
     ratios.push_back(timed_reading(state));
+    peak = std::max(peak, heap_peak - before);
   }
   report(state, ratios);
+  state.counters["peak_bytes_per_line"] = static_cast<double>(peak) / lines_per_run;
 }
 BENCHMARK(BM_read_lines_cold)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,6 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   StoreState& s = store_state();
   ++s.ns;
   if (!s.sf.holds(s.ns)) s.sf = alloc_sf(s.sf);
-  s.sf.fetch_ahead(s.ns + 4);  // the records of the surfaces to come
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; the texts are set in full below.
   static constexpr surface_numbers fresh{};
@@ -51,7 +50,7 @@ int add_closing_surface(const Reading& reading, int primary, double ax, double a
   f.vp = 0.0;
   f.xo = {f.x, f.x + f.rd * f.sinag, f.x - f.rd * f.sinag};
   f.yo = {f.y, f.y - f.rd * f.cosag, f.y + f.rd * f.cosag};
-  assign_fixed(f.ac, closing_action(reading.closing_action, s.csre, s.cstr), surface::ac_len);
+  f.ac = closing_action(reading.closing_action, s.csre, s.cstr);
   f.ra = complex(std::sqrt(std::max(s.csre, 0.0)), 0.0);
   f.ta = complex(std::sqrt(std::max(s.cstr, 0.0)), 0.0);
   f.lc = reading.line_colour;

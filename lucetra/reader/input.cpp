@@ -96,7 +96,6 @@ void end_reading(Reading& r) {
   ReaderState& rs = reader_state();
   end_open_component(r);
   for (int i = r.first_surface; i <= s.ns; ++i) {
-    if (i + 160 <= s.ns) __builtin_prefetch(&s.sf(i + 160), 0, 3);  // a record's first line, well ahead
     const surface& f = s.sf(i);
     const double xs[3] = {f.x, f.xo[1], f.xo[2]}, ys[3] = {f.y, f.yo[1], f.yo[2]};
     for (int k = 0; k < 3; ++k) {
@@ -145,10 +144,6 @@ bool next_line(const Source& src, Reading& r, std::string& text, std::string_vie
   if (r.line_number > static_cast<long long>(src.lines.size())) return false;
   const auto at = static_cast<std::size_t>(r.line_number - 1);
   line = src.lines[at];
-  // Lines well ahead fetched into the caches: the string of the line sixteen
-  // on, and its characters when it is eight on.
-  if (at + 16 < src.lines.size()) __builtin_prefetch(&src.lines[at + 16], 0, 3);
-  if (at + 8 < src.lines.size()) __builtin_prefetch(src.lines[at + 8].data(), 0, 3);
   return true;
 }
 

@@ -27,7 +27,7 @@ constexpr double thin_lens = 1e-6;
 // Edge mode and a vanishing denominator need not converge: the solves stop after this many passes.
 constexpr int max_lens_iterations = 1000;
 
-std::string lens_title(int index, const std::string& name) {
+std::string lens_title(int index, std::string_view name) {
   std::string s = "Lens ";
   s += num(index);
   s += " (\"";

@@ -31,7 +31,6 @@ void add_beam() {
     s.mnib = std::max(s.mnib, 1) * 2 - 1;  // alloc_bm adds the one more
     s.bm = alloc_bm(s.bm);
   }
-  s.bm.fetch_ahead(s.nb + 2);  // the records of the beams to come
   // The numbers of a fresh record; the end of the line sets the name in full.
   static constexpr input_beam_numbers fresh{};
   static_cast<input_beam_numbers&>(s.bm(s.nb)) = fresh;
@@ -69,7 +68,6 @@ void add_surface(Reading& r, LineType t) {
     r.surface.f[1] = focal[1];
     r.surface.pp = pp;
   }
-  s.sf.fetch_ahead(s.ns + 4);  // the records of the surfaces to come
   surface& f = s.sf(s.ns);
   // The numbers of a fresh record; of the texts only the frame letters: the end
   // of the line sets the action, name and label position in full.
@@ -173,7 +171,7 @@ void set_origin_value(Reading& r, OriginKey k, double v) {
   }
 }
 
-[[gnu::noinline]] void set_include_value(Reading& r, IncludeKey k, const ParamValue& v) {
+void set_include_value(Reading& r, IncludeKey k, const ParamValue& v) {
   switch (k) {
     case IncludeKey::nam: reader_state().text = fixed_text(v.text, 160); break;
     case IncludeKey::xo: r.include.xo = v.real * r.length_factor; break;
@@ -185,8 +183,7 @@ void set_origin_value(Reading& r, OriginKey k, double v) {
 
 // An r or t key with an order suffix: the pair (power, phase) into the
 // coefficient list of its grating record, the key into the line's list.
-[[gnu::noinline]] void set_grating_value(Reading& r, const ParsedParam& p, char letter, double power,
-                                         std::optional<double> phase) {
+void set_grating_value(Reading& r, const ParsedParam& p, char letter, double power, std::optional<double> phase) {
   StoreState& s = store_state();
   const int rec = s.ngd + p.index;
   grating& g = s.gd(rec);
@@ -220,7 +217,7 @@ void set_reflectance(Reading& r, const ParsedParam& p, const ParamValue& v, char
   if (p.suffix) set_grating_value(r, p, letter, v.real, phase ? phase : last);
 }
 
-[[gnu::always_inline]] inline void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
+void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   SurfaceLine& l = r.surface;
   const double lf = r.length_factor, af = r.angle_factor;
   const double x = v.real;
@@ -278,55 +275,6 @@ void set_value(Reading& r, const ParsedParam& p, const ParamValue& v, const Read
   }
 }
 
-// What the short ways of the common values did with a value.
-enum class Shortcut { none, value, action };
-
-// The common values, as evaluate_param would give them: a plain number of a real
-// key, a small expression of one, an action text of legal letters (put into the
-// line's record at once), a reflectance of plain numbers with or without its
-// phase after "<"; each passing its key's check. none: evaluate_param must read it.
-Shortcut short_value(const ParsedLine& l, const ParsedParam& p, const KeyEntry& e, const ExpressionContext& ctx,
-                     ParamValue& v, std::string& action) {
-  const std::string_view value = l.value(p);
-  const double lf = ctx.length_factor;
-  std::size_t stop = 0;
-  switch (e.kind) {
-    case ValueKind::real:
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
-        v.kind = ValueKind::real;
-        return Shortcut::value;
-      }
-      // evaluate_param tries the plain number first; it failed already.
-      if (const Evaluation<double> x = get_rval(value, ctx, 0);
-          x.ok() && x.conversion_status == 0 && check_value(e.check, l.type, x.value, lf) == ValueFault::none) {
-        v.kind = ValueKind::real;
-        v.real = x.value;
-        return Shortcut::value;
-      }
-      return Shortcut::none;
-    case ValueKind::action:
-      if (const auto text = plain_action(value)) {
-        action.assign(*text);
-        return Shortcut::action;
-      }
-      return Shortcut::none;
-    case ValueKind::reflectance: {
-      double phase = 0.0;
-      std::size_t phase_stop = 0;
-      if (plain_rval(value, 0, v.real, stop) && check_value(e.check, l.type, v.real, lf) == ValueFault::none) {
-        const bool has_phase = stop < value.size() && value[stop] == '<';
-        if (!has_phase || plain_rval(value, stop + 1, phase, phase_stop)) {
-          v.kind = ValueKind::reflectance;
-          v.phase = has_phase ? std::optional<double>(phase) : std::nullopt;
-          return Shortcut::value;
-        }
-      }
-      return Shortcut::none;
-    }
-    default: return Shortcut::none;
-  }
-}
-
 // Reads the parameters of the line into its records through set(p, v); fatal
 // faults end the process.
 template <class SetValue>
@@ -335,7 +283,6 @@ void read_values(Reading& r, SetValue set) {
   const BoundNames names(s);
   const ExpressionContext ctx{names, std::string_view(r.prefix).substr(0, r.prefix_length), r.length_factor};
   const ParsedLine& l = r.line;
-  const std::span<const KeyEntry> keys = key_table(l.type).keys;  // once for the line
   ParamValue& v = r.value;
   for (const ParsedParam& p : l.params) {
     if (p.index_was_zero) lq_msg(2, index_zero_message(r.location()));
@@ -345,17 +292,12 @@ void read_values(Reading& r, SetValue set) {
       if (!store_state().gd.holds(need)) store_state().gd = alloc_gd(store_state().gd, need);
     }
     if (r.type == LineType::parameters) continue;  // bound as written at the end of the line
-    const Shortcut taken = short_value(l, p, keys[p.key], ctx, v, r.surface.ac);
-    if (taken == Shortcut::action) continue;
-    if (taken == Shortcut::none) {
-      evaluate_param(l, p, ctx, names, v);
-      if (v.fault != ValueFault::none) {
-        lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
-        return;
-      }
-      if (v.illegal_action_character != 0)
-        lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
+    evaluate_param(l, p, ctx, names, v);
+    if (v.fault != ValueFault::none) {
+      lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
+      return;
     }
+    if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
     set(p, v);
   }
   if (l.fault.reason != LineFault::none) {
@@ -413,7 +355,7 @@ void end_beam(Reading& r) {
     return;
   }
   input_beam& e = s.bm(s.nb);
-  assign_fixed(e.nm, b.name, input_beam::nm_len);
+  e.nm = b.name;
   e.a = b.amplitude;
   e.med = b.medium;
   e.x = b.x;

@@ -50,9 +50,9 @@ SurfaceName surface_name(std::string_view label) {
 
 void surface_name(std::string_view label, SurfaceName& out) {
   out.lp_too_long = out.data_output = out.data_output_all = false;
-  assign_fixed(out.lp, {}, surface::lp_len);
+  out.lp = std::string_view();
   if (label.empty()) {
-    assign_fixed(out.nm, {}, surface::nm_len);
+    out.nm = std::string_view();
     return;
   }
   std::string_view text = label.size() > 1 ? label.substr(1) : std::string_view{};
@@ -73,7 +73,7 @@ void surface_name(std::string_view label, SurfaceName& out) {
     std::string_view lp = rtrim(text.substr(at + 1));
     while (!lp.empty() && lp.front() == ' ') lp.remove_prefix(1);
     out.lp_too_long = lp.size() > surface::lp_len;
-    assign_fixed(out.lp, lp, surface::lp_len);
+    out.lp = lp;
   }
 }
 
@@ -196,17 +196,16 @@ void complete_surface(Reading& reading, std::string_view label) {
     lq_msg(2, found_message("Specification of action string 'ac' missing!", reading.location()));
     action = "a";
   }
-  assign_fixed(f.ac, action, surface::ac_len);
+  f.ac = action;
   action = rtrim(action.substr(0, std::min(action.size(), surface::ac_len)));  // f.ac without trailing blanks
   f.k = 1;
   f.kbeg = 1;
   f.nrep = 0;
   f.prot = 0;
 
-  static SurfaceName name;  // reused: its texts keep their storage from line to line
-  surface_name(label, name);
-  f.nm.swap(name.nm);  // surface_name sets both texts in full next time
-  f.lp.swap(name.lp);
+  const SurfaceName name = surface_name(label);
+  f.nm = name.nm;
+  f.lp = name.lp;
   if (name.data_output) f.dout = 1;
   if (name.data_output_all) c.data_output_all = true;
   if (name.lp_too_long)
@@ -241,7 +240,7 @@ void complete_surface(Reading& reading, std::string_view label) {
   set_fc(isf, isf);
 
   if (!l.component_line && rtrim(label).empty() && s.sf.holds(c.primary)) {
-    const std::string& primary_name = s.sf(c.primary).nm;
+    const auto& primary_name = s.sf(c.primary).nm;
     if (!rtrim(primary_name).empty()) {
       f.nm = primary_name;  // with "+" for its marker
       f.nm[0] = '+';

@@ -23,8 +23,8 @@ int lq_cavity(std::string_view name) {
     if (irs < 1 || !s.rs.holds(irs)) continue;
     const int isf = s.rs(irs).s2;
     if (!s.sf.holds(isf)) continue;
-    const std::string& nm = s.sf(isf).nm;
-    if (!blank_equal(std::string_view(nm).substr(std::min<std::size_t>(2, nm.size())), name)) continue;
+    const std::string_view nm = s.sf(isf).nm;
+    if (!blank_equal(nm.substr(std::min<std::size_t>(2, nm.size())), name)) continue;
     if (best < 0 || irs > s.ca(best).irs) best = k;
   }
   return best;

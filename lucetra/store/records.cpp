@@ -11,14 +11,6 @@ std::string fixed_text(std::string_view s, std::size_t n) {
   return t;
 }
 
-void assign_fixed(std::string& out, std::string_view s, std::size_t n) {
-  // Records reuse their texts at the same length: mostly no more than two fills.
-  const std::size_t k = std::min(s.size(), n);
-  out.resize(n);
-  std::char_traits<char>::copy(out.data(), s.data(), k);
-  std::char_traits<char>::assign(out.data() + k, n - k, ' ');
-}
-
 bool blank_equal(std::string_view a, std::string_view b) {
   return qvutil::trim_right(a) == qvutil::trim_right(b);
 }

@@ -21,6 +21,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "qvutil/qvutil.hpp"
@@ -39,10 +40,58 @@ inline constexpr double huge = std::numeric_limits<double>::max();
 std::string blanks(std::size_t n);
 // `s` cut or blank-padded to `n` characters.
 std::string fixed_text(std::string_view s, std::size_t n);
-// The same into `out`, reusing its storage (`s` must not lie in `out`).
-void assign_fixed(std::string& out, std::string_view s, std::size_t n);
 // Texts compared as if the shorter one were continued with blanks.
 bool blank_equal(std::string_view a, std::string_view b);
+
+// A text of fixed length n held in the record itself, blank-padded: a record that
+// holds only numbers and these texts is one block, with no storage of its own.
+// Its interface is the part of std::string that the readers of records use; it
+// reads as a std::string_view of all n characters.
+template <std::size_t N>
+class padded_text {
+ public:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  constexpr padded_text() { chars_.fill(' '); }
+  // `s` cut or blank-padded to n characters.
+  constexpr explicit padded_text(std::string_view s) { assign(s); }
+  constexpr padded_text& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  constexpr void assign(std::string_view s) {
+    const std::size_t k = s.size() < N ? s.size() : N;
+    for (std::size_t i = 0; i < k; ++i) chars_[i] = s[i];
+    for (std::size_t i = k; i < N; ++i) chars_[i] = ' ';
+  }
+  // The first `count` characters `c` (at most n), the rest blanks.
+  constexpr void assign(std::size_t count, char c) {
+    for (std::size_t i = 0; i < N; ++i) chars_[i] = i < count ? c : ' ';
+  }
+
+  static constexpr std::size_t size() { return N; }
+  static constexpr bool empty() { return N == 0; }
+  constexpr char& operator[](std::size_t i) { return chars_[i]; }
+  constexpr const char& operator[](std::size_t i) const { return chars_[i]; }
+  constexpr char* data() { return chars_.data(); }
+  constexpr const char* data() const { return chars_.data(); }
+  constexpr auto begin() { return chars_.begin(); }
+  constexpr auto end() { return chars_.end(); }
+  constexpr auto begin() const { return chars_.begin(); }
+  constexpr auto end() const { return chars_.end(); }
+
+  constexpr std::string_view view() const { return std::string_view(chars_.data(), N); }
+  constexpr operator std::string_view() const { return view(); }
+  std::string substr(std::size_t pos, std::size_t count = npos) const { return std::string(view().substr(pos, count)); }
+  constexpr std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+  constexpr std::size_t rfind(char c, std::size_t pos = npos) const { return view().rfind(c, pos); }
+
+  friend constexpr bool operator==(const padded_text&, const padded_text&) = default;
+  friend constexpr bool operator==(const padded_text& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, N> chars_;
+};
 
 // The action that produced a segment, or that a waiting branch or interference resumes with.
 struct action_code {
@@ -53,10 +102,8 @@ struct action_code {
 
 // ---------------------------------------------------------------- the layout
 
-// The numbers of a surface record: one trivially copyable block, so that a
-// reader resets a reused record with one copy and leaves its texts' storage alone.
-// The position and outline come first, in one cache line of their own: the
-// extent of a layout reads them for every surface.
+// The numbers of a surface record: one block, so that a reader resets a reused
+// record with one copy and leaves its texts alone.
 struct surface_numbers {
   double x = 0, y = 0;                 // centre (vertex)
   std::array<double, 3> xo{}, yo{};    // outline: [0] middle of the rim chord, [1] end at minus, [2] end at plus the half aperture
@@ -78,13 +125,14 @@ struct surface_numbers {
 };
 
 // One optical surface (store sf): its numbers, then its texts.
-struct alignas(64) surface : surface_numbers {
+struct surface : surface_numbers {
   static constexpr std::size_t ac_len = 66, nm_len = 32, lp_len = 16, fl_len = 8;
-  std::string ac = fixed_text("n", ac_len);  // action string
-  std::string nm = blanks(nm_len);     // name; characters 3 on hold the label, a label ending in ">" marks data output
-  std::string lp = blanks(lp_len);     // label-position text (the part after "@")
-  std::string fl = blanks(fl_len);     // frame letters: drawn in frame k when the letter with code 64 + k is present
+  padded_text<ac_len> ac{"n"};         // action string
+  padded_text<nm_len> nm;              // name; characters 3 on hold the label, a label ending in ">" marks data output
+  padded_text<lp_len> lp;              // label-position text (the part after "@")
+  padded_text<fl_len> fl;              // frame letters: drawn in frame k when the letter with code 64 + k is present
 };
+static_assert(std::is_trivially_copyable_v<surface>);
 
 // One optical component (store cp); its geometry lies in its surfaces.
 struct component {
@@ -93,7 +141,7 @@ struct component {
   qvutil::RealMatrix tlp;              // absorbed power per registered group (rows) and plane (2 columns)
 };
 
-// The numbers of an input beam record: one trivially copyable block, as for surfaces.
+// The numbers of an input beam record: one block, as for surfaces.
 struct input_beam_numbers {
   complex a{};                         // amplitude (square root of the power)
   int med = 0;                         // medium the beam starts in
@@ -108,8 +156,9 @@ struct input_beam_numbers {
 // One input beam (store bm): its numbers, then its name.
 struct input_beam : input_beam_numbers {
   static constexpr std::size_t nm_len = 80;
-  std::string nm = blanks(nm_len);     // name: the label part of the b line
+  padded_text<nm_len> nm;              // name: the label part of the b line
 };
+static_assert(std::is_trivially_copyable_v<input_beam>);
 
 // One traced segment (store rs); C = -z / (z*z + z0*z0).
 struct ray_segment {

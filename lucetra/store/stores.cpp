@@ -10,17 +10,18 @@
 namespace lucetra {
 namespace {
 
-// The store lb .. ub with the records of `old` kept at their indexes; the old store is
-// released. A range beyond max_store_records or a failed allocation is fatal with the
+// The store lb .. ub with the records of `old` kept at their indexes; `old` then does
+// not exist. A range beyond max_store_records or a failed allocation is fatal with the
 // store's words; the fatal message ends the process.
 template <class T>
 Store<T> regrow(Store<T>& old, int lb, int ub, std::string_view words) {
   const long long count = static_cast<long long>(ub) - lb + 1;
   Store<T> grown;
+  std::swap(grown, old);
   bool ok = count <= max_store_records;
   if (ok) {
     try {
-      grown = Store<T>::filled(lb, ub);
+      grown.resize(lb, ub);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -30,8 +31,6 @@ Store<T> regrow(Store<T>& old, int lb, int ub, std::string_view words) {
   if (!ok) {
     lq_fatal("(Re)allocation of space for " + std::string(words) + " failed!");
   }
-  grown.take_overlap(old);
-  old.release();
   return grown;
 }
 

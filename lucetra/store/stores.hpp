@@ -2,16 +2,17 @@
 //
 // A store is an array of records indexed lb .. ub; a store that does not exist yet has
 // no elements. Each allocator takes the current store (which may not exist), works out
-// the new index range from the capacity variables of the layout state, makes a store
-// whose elements hold the record's fill values, moves every record whose index lies in
-// both ranges (its lists with it) and returns the new store, which the caller puts in
-// the old one's place:   s.sf = alloc_sf(s.sf);
+// the new index range from the capacity variables of the layout state, keeps every
+// record whose index lies in both ranges (its lists with it), gives the new indexes
+// records that hold the record's fill values, and returns the store, which the caller
+// puts in the old one's place:   s.sf = alloc_sf(s.sf);   The old one no longer exists.
 // A store that cannot be allocated is the fatal message "(Re)allocation of space for
 // ... failed!", which ends the layout run and the process.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,51 +21,119 @@
 
 namespace lucetra {
 
+// A store keeps its records in blocks of a fixed count: growing adds blocks and moves
+// no record, so that a store never needs its old and its new size at once, and a
+// reference to a record stays valid while the store grows.
 template <class T>
 class Store {
+  // Records per block: a power of two near 16 KiB of records.
+  static constexpr std::size_t block_shift = [] {
+    std::size_t k = 0;
+    while ((std::size_t{2} << k) * sizeof(T) <= 16384) ++k;
+    return k;
+  }();
+  static constexpr std::size_t block = std::size_t{1} << block_shift;
+
+  template <class S, class R>
+  class iterator_of {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = R*;
+    using reference = R&;
+    iterator_of() = default;
+    iterator_of(S* store, int i) : store_(store), i_(i) {}
+    R& operator*() const { return (*store_)(i_); }
+    R* operator->() const { return &(*store_)(i_); }
+    iterator_of& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator_of operator++(int) {
+      iterator_of before = *this;
+      ++i_;
+      return before;
+    }
+    bool operator==(const iterator_of& o) const { return i_ == o.i_; }
+
+   private:
+    S* store_ = nullptr;
+    int i_ = 0;
+  };
+
  public:
+  using iterator = iterator_of<Store, T>;
+  using const_iterator = iterator_of<const Store, const T>;
+
   bool exists() const { return exists_; }
   int lbound() const { return lb_; }
   int ubound() const { return ub_; }
   int size() const { return ub_ >= lb_ ? ub_ - lb_ + 1 : 0; }
   bool holds(int i) const { return exists_ && i >= lb_ && i <= ub_; }
-  T& operator()(int i) { return data_[static_cast<std::size_t>(i - lb_)]; }
-  const T& operator()(int i) const { return data_[static_cast<std::size_t>(i - lb_)]; }
-  // Fetches record i into the caches ahead of its use, when the store holds it:
-  // for stores far larger than the caches whose records are filled in turn.
-  void fetch_ahead(int i) const {
-    if (!holds(i)) return;
-    const char* const record = reinterpret_cast<const char*>(&(*this)(i));
-    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(record + at, 0, 3);
+  T& operator()(int i) {
+    const auto k = static_cast<std::size_t>(i - base_);
+    return blocks_[k >> block_shift][k & (block - 1)];
   }
-  auto begin() { return data_.begin(); }
-  auto end() { return data_.end(); }
-  auto begin() const { return data_.begin(); }
-  auto end() const { return data_.end(); }
+  const T& operator()(int i) const {
+    const auto k = static_cast<std::size_t>(i - base_);
+    return blocks_[k >> block_shift][k & (block - 1)];
+  }
+  iterator begin() { return {this, lb_}; }
+  iterator end() { return {this, lb_ + size()}; }
+  const_iterator begin() const { return {this, lb_}; }
+  const_iterator end() const { return {this, lb_ + size()}; }
   // Releases the records with their lists; the store then does not exist.
   void release() {
-    std::vector<T>().swap(data_);
-    lb_ = 1;
+    std::vector<std::vector<T>>().swap(blocks_);
+    lb_ = base_ = 1;
     ub_ = 0;
     exists_ = false;
   }
-  // A store lb .. ub of fill records (throws std::bad_alloc when memory is short).
-  static Store filled(int lb, int ub) {
-    Store s;
-    s.data_.resize(ub >= lb ? static_cast<std::size_t>(ub - lb) + 1 : 0);
-    s.lb_ = lb;
-    s.ub_ = ub;
-    s.exists_ = true;
-    return s;
-  }
-  // Moves every record of `old` whose index this store also holds.
-  void take_overlap(Store& old) {
-    if (!old.exists_) return;
-    for (int i = std::max(lb_, old.lb_); i <= std::min(ub_, old.ub_); ++i) (*this)(i) = std::move(old(i));
+  // Makes the store hold lb .. ub: a record whose index it held already stays where
+  // it is, with its lists; the other indexes get fill records (throws std::bad_alloc
+  // when memory is short).
+  void resize(int lb, int ub) {
+    if (!exists_ || ub < lb || ub_ < lb_ || ub < lb_ || lb > ub_) {
+      // Nothing kept: fill records only.
+      release();
+      exists_ = true;
+      lb_ = base_ = lb;
+      ub_ = ub;
+      if (ub >= lb) add_blocks(blocks_.end(), (static_cast<std::size_t>(ub - lb) >> block_shift) + 1);
+      return;
+    }
+    // The records that go become fill records, so that every slot outside lb .. ub
+    // holds one when it is taken into the range later.
+    for (int i = lb_; i < lb; ++i) (*this)(i) = T{};
+    for (int i = ub + 1; i <= ub_; ++i) (*this)(i) = T{};
+    // Blocks in front for a lower first index, behind for a higher last one.
+    if (lb < base_) {
+      const std::size_t more = ((static_cast<std::size_t>(base_ - lb) - 1) >> block_shift) + 1;
+      add_blocks(blocks_.begin(), more);
+      base_ -= static_cast<int>(more * block);
+    }
+    const std::size_t last = static_cast<std::size_t>(ub - base_) >> block_shift;
+    if (last >= blocks_.size()) add_blocks(blocks_.end(), last + 1 - blocks_.size());
+    // Blocks wholly outside the range go.
+    blocks_.resize(last + 1);
+    const std::size_t first = static_cast<std::size_t>(lb - base_) >> block_shift;
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(first));
+    base_ += static_cast<int>(first * block);
+    lb_ = lb;
+    ub_ = ub;
   }
 
  private:
-  std::vector<T> data_;
+  // n blocks of fill records before `at`.
+  void add_blocks(typename std::vector<std::vector<T>>::iterator at, std::size_t n) {
+    std::vector<std::vector<T>> added(n);
+    for (std::vector<T>& b : added) b.resize(block);
+    blocks_.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  }
+
+  std::vector<std::vector<T>> blocks_;  // slot k of the store is blocks_[k / block][k % block]
+  int base_ = 1;                        // the index of slot 0
   int lb_ = 1, ub_ = 0;
   bool exists_ = false;
 };

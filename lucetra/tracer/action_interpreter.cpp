@@ -22,7 +22,7 @@ void serve_requests(trace_state& t) {
   auto& s = store_state();
   for (int i = 0; s.nc.exists() && i <= s.nc.ubound(); ++i)
     if (s.nc(i).st != 0 && s.nc(i).st != 4) return;
-  const std::string& name = s.sf(t.isf).nm;
+  const std::string_view name = s.sf(t.isf).nm;
   for (int i = 1; i <= s.nsr; ++i) {
     saved_segment& r = s.sr(i);
     const std::size_t a = r.nm.rfind('@');

@@ -338,7 +338,7 @@ void cavity_branch_end(trace_state& t) {
   t.isf = s.rs(s.ir).s2;
   // The split group at the start surface is passed over by later hits.
   surface& f = s.sf(t.isf);
-  const std::string& a = f.ac;
+  const std::string_view a = f.ac;
   const auto at = [&](int pos) { return pos >= 1 && pos <= static_cast<int>(a.size()) ? a[pos - 1] : ' '; };
   if (at(f.k) == 's') {
     const int j = f.k + 1;

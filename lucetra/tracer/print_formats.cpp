@@ -230,9 +230,9 @@ void outform(trace_state& t, int k, std::string_view ul) {
   iout[static_cast<std::size_t>(i - 1)] = 0;
 
   if (k != 1) return;
-  const std::string& name = s.bm(ts.ib_).nm;
+  const std::string_view name = s.bm(ts.ib_).nm;
   std::size_t m = name.find_last_not_of("> ");
-  const std::string part = m == std::string::npos || m < 1 ? std::string() : name.substr(1, m);
+  const std::string part = m == std::string::npos || m < 1 ? std::string() : std::string(name.substr(1, m));
   std::string title = "Beam # " + num(ts.ib_) + ": " + part;
   title = title.substr(0, std::min<std::size_t>(title.size(), line_length));
   lq_msg(0, "\\\\" + std::string(qvutil::trim_right(title)));

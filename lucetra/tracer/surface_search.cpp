@@ -56,7 +56,7 @@ bool scan(trace_state& t, StoreState& s, TraceStores& ts, double dir, double& be
   const double cd = std::cos(dir), sd = std::sin(dir);
   const ray_segment& from = s.rs(s.ir);
   const double x0 = from.x2 + t.doff[0], y0 = from.y2 + t.doff[1];
-  const std::string& beam_name = s.bm(ts.ib_).nm;
+  const std::string_view beam_name = s.bm(ts.ib_).nm;
   t.nis = -1;
   for (int n = s.nfos; n <= s.ns; ++n) {
     if (skipped(ts, t.nss, n)) continue;

@@ -80,7 +80,7 @@ inline int add_closing_surface(int i, int j, int primary, const std::string& ac 
   sp.ag = std::atan2(ax - bx, by - ay);
   sp.rd = std::hypot(ax - bx, ay - by) / 2;
   const int k = add_surface(sp);
-  std::string name = s.sf(primary).nm;  // the primary's name with "-" for its mark
+  auto name = s.sf(primary).nm;  // the primary's name with "-" for its mark
   if (!name.empty()) name[0] = '-';
   s.sf(k).nm = name;
   s.sf(k).xo[1] = ax, s.sf(k).yo[1] = ay;  // exactly the ends they join

@@ -77,71 +77,6 @@ struct IntegerArithmetic {
   }
 };
 
-// The number at pos when it is digits with at most one point, no exponent, and
-// exactly a double (digits below 2**53, at most 22 decimals): its value, and pos
-// moved past it. False, pos unchanged, for anything else.
-bool exact_plain_number(std::string_view text, std::size_t& pos, double& value) {
-  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-  const std::size_t n = text.size();
-  std::uint64_t m = 0;
-  int exponent = 0, digits = 0;
-  bool point = false, exact = true;
-  std::size_t end = pos;
-  for (; end < n; ++end) {
-    const char c = text[end];
-    if (is_digit(c)) {
-      m = m * 10 + static_cast<std::uint64_t>(c - '0');
-      exact = exact & (m < limit);
-      ++digits;
-      exponent -= point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  const char after = end < n ? text[end] : ' ';
-  if (!exact || digits == 0 || exponent < -22 || after == '.' || after == 'e' || after == 'E' || after == 'd' ||
-      after == 'D')
-    return false;
-  pos = end;
-  const double d = static_cast<double>(m);
-  value = exponent == 0 ? d : d / exact_powers[-exponent];
-  return true;
-}
-
-// A checked number text whose digits make an integer below 2**53 and whose
-// decimal exponent lies within +-22: one multiplication or division of two
-// exact doubles, so correctly rounded like std::from_chars. None otherwise.
-std::optional<double> exact_decimal(std::string_view s) {
-  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-  std::uint64_t m = 0;
-  int exponent = 0;
-  std::size_t i = 0;
-  bool point = false;
-  for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
-    if (s[i] == '.') {
-      point = true;
-      continue;
-    }
-    m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
-    if (m >= limit) return std::nullopt;
-    if (point) --exponent;
-  }
-  if (i < s.size()) {
-    ++i;  // the exponent letter
-    bool negative = false;
-    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-    if (s.size() - i > 3) return std::nullopt;  // long exponents: the general conversion
-    int e = 0;
-    for (; i < s.size(); ++i) e = e * 10 + (s[i] - '0');
-    exponent += negative ? -e : e;
-  }
-  if (exponent < -22 || exponent > 22) return std::nullopt;
-  const double d = static_cast<double>(m);
-  return exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
-}
-
 // Free-format conversion of a real number text: digits with at most one
 // point, at least one digit, an optional exponent of e, E, d or D with an
 // optional sign and digits.
@@ -162,7 +97,6 @@ std::optional<double> convert_real(std::string_view s) {
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i == first || i != s.size()) return std::nullopt;
   }
-  if (const auto fast = exact_decimal(s)) return fast;
   double v = 0;
   std::from_chars_result res{};
   if (letter != std::string_view::npos && (s[letter] == 'd' || s[letter] == 'D')) {
@@ -198,93 +132,6 @@ std::size_t real_number_end(std::string_view text, std::size_t pos) {
   return end;
 }
 
-// A value that is one number, optionally signed: the evaluator's result
-// without its machinery. None when the text is more than that.
-std::optional<Evaluation<double>> plain_real(std::string_view text, std::size_t pos) {
-  const std::size_t n = text.size();
-  while (pos < n && is_blank(text[pos])) ++pos;
-  bool negative = false;
-  if (pos < n && (text[pos] == '-' || text[pos] == '+')) {
-    if (pos + 1 < n && text[pos + 1] == '*') return std::nullopt;
-    negative = text[pos] == '-';
-    ++pos;
-    while (pos < n && is_blank(text[pos])) ++pos;
-  }
-  if (pos >= n || !RealArithmetic::begins_number(text[pos])) return std::nullopt;
-  const std::size_t end = real_number_end(text, pos);
-  std::size_t after = end;
-  while (after < n && is_blank(text[after])) ++after;
-  if (after < n && !RealArithmetic::is_end(text[after])) return std::nullopt;
-  Evaluation<double> r;
-  const auto v = convert_real(text.substr(pos, end - pos));
-  if (v) {
-    r.value = negative ? -*v : *v;
-  } else {
-    r.value = negative ? -0.0 : 0.0;
-    r.conversion_status = 1;
-  }
-  r.stop = after;
-  return r;
-}
-
-// The forms most values take, "a op b" and "(a op b) op c" with exact plain
-// numbers and op one of + - * /, evaluated as the evaluator does (a - b is
-// a + (-b), the same double). None for anything else, a divisor the evaluator
-// refuses included: the evaluator then reads the text and reports.
-std::optional<Evaluation<double>> simple_real(std::string_view text, std::size_t pos) {
-  const std::size_t n = text.size();
-  const auto skip = [&] {
-    while (pos < n && is_blank(text[pos])) ++pos;
-  };
-  const auto apply = [](double a, char op, double b, double& out) {
-    switch (op) {
-      case '+': out = a + b; return true;
-      case '-': out = a + -b; return true;
-      case '*': out = a * b; return true;
-      case '/':
-        if (std::fabs(b) < smallest_divisor) return false;
-        out = a / b;
-        return true;
-      default: return false;
-    }
-  };
-  // One "a op b" from pos; the operator must not start "**".
-  const auto pair = [&](double& out) {
-    double a = 0.0, b = 0.0;
-    skip();
-    if (!exact_plain_number(text, pos, a)) return false;
-    skip();
-    if (pos + 1 >= n || !is_operator(text[pos]) || text[pos + 1] == '*') return false;
-    const char op = text[pos++];
-    skip();
-    if (!exact_plain_number(text, pos, b)) return false;
-    return apply(a, op, b, out);
-  };
-  double v = 0.0;
-  skip();
-  if (pos < n && text[pos] == '(') {
-    ++pos;
-    if (!pair(v)) return std::nullopt;
-    skip();
-    if (pos >= n || text[pos] != ')') return std::nullopt;
-    ++pos;
-    skip();
-    if (pos + 1 >= n || !is_operator(text[pos]) || text[pos + 1] == '*') return std::nullopt;
-    const char op = text[pos++];
-    skip();
-    double c = 0.0;
-    if (!exact_plain_number(text, pos, c) || !apply(v, op, c, v)) return std::nullopt;
-  } else if (!pair(v)) {
-    return std::nullopt;
-  }
-  skip();
-  if (pos < n && !RealArithmetic::is_end(text[pos])) return std::nullopt;
-  Evaluation<double> r;
-  r.value = v;
-  r.stop = pos;
-  return r;
-}
-
 // The state of one expression or group being evaluated.
 template <class T>
 struct Level {
@@ -313,14 +160,21 @@ class Evaluator {
  public:
   using T = typename A::T;
 
-  Evaluator(std::string_view text, const ExpressionContext& ctx)
-      : text_(text), ctx_(ctx), terms_(scratch_terms<T>()) {
-    terms_.clear();
-  }
+  // The evaluation goes into result, which starts as a fresh Evaluation.
+  Evaluator(std::string_view text, const ExpressionContext& ctx, Evaluation<T>& result)
+      : text_(text), ctx_(ctx), result_(result) {}
 
-  Evaluation<T> run(std::size_t pos) {
-    std::vector<Level<T>>& open = scratch_levels<T>();  // enclosing levels of the current group
-    open.clear();
+  void run(std::size_t pos) {
+    // The enclosing levels of the current group, taken up with the first group:
+    // a value of one term needs neither scratch list.
+    std::vector<Level<T>>* levels = nullptr;
+    const auto open = [&]() -> std::vector<Level<T>>& {
+      if (levels == nullptr) {
+        levels = &scratch_levels<T>();
+        levels->clear();
+      }
+      return *levels;
+    };
     Level<T> cur;
     const std::size_t n = text_.size();
     // Every pass consumes at least one character, so the text length bounds the loop.
@@ -330,10 +184,10 @@ class Evaluator {
       const char c = text_[pos];
       if (c == ')') {
         ++pos;
-        if (open.empty()) break;  // closes no group: taken, the rest is ignored
+        if (levels == nullptr || levels->empty()) break;  // closes no group: taken, the rest is ignored
         const T v = close(cur);
-        cur = open.back();
-        open.pop_back();
+        cur = levels->back();
+        levels->pop_back();
         if (!operand(cur, v)) return fail();
         continue;
       }
@@ -349,9 +203,9 @@ class Evaluator {
       }
       if (c == '(') {
         ++pos;
-        open.push_back(cur);
+        open().push_back(cur);
         cur = Level<T>{};
-        cur.term_begin = terms_.size();
+        cur.term_begin = terms().size();
         continue;
       }
       T v{};
@@ -370,21 +224,19 @@ class Evaluator {
     }
     // The end closes every group still open.
     T v = close(cur);
-    while (!open.empty()) {
-      cur = open.back();
-      open.pop_back();
+    while (levels != nullptr && !levels->empty()) {
+      cur = levels->back();
+      levels->pop_back();
       if (!operand(cur, v)) return fail();
       v = close(cur);
     }
     result_.value = v;
     result_.stop = pos;
-    return std::move(result_);
   }
 
  private:
-  Evaluation<T> fail() {
+  void fail() {
     result_.value = T{};
-    return std::move(result_);
   }
 
   // Takes an operand into a level under the operator before it.
@@ -419,7 +271,7 @@ class Evaluator {
         return false;
       case Op::plus:
       case Op::minus:
-        terms_.push_back(l.negative ? A::negate(l.term) : l.term);
+        terms().push_back(l.negative ? A::negate(l.term) : l.term);
         l.term = v;
         l.negative = l.op == Op::minus;
         break;
@@ -443,13 +295,15 @@ class Evaluator {
 
   // The value of a level: its terms summed from the last one backwards.
   T close(const Level<T>& l) {
+    if (terms_ == nullptr) return !l.have_operand ? T{} : l.negative ? A::negate(l.term) : l.term;
+    std::vector<T>& terms = *terms_;
     if (!l.have_operand) {
-      terms_.resize(l.term_begin);
+      terms.resize(l.term_begin);
       return T{};
     }
     T sum = l.negative ? A::negate(l.term) : l.term;
-    for (std::size_t i = terms_.size(); i > l.term_begin; --i) sum = A::add(terms_[i - 1], sum);
-    terms_.resize(l.term_begin);
+    for (std::size_t i = terms.size(); i > l.term_begin; --i) sum = A::add(terms[i - 1], sum);
+    terms.resize(l.term_begin);
     return sum;
   }
 
@@ -457,9 +311,8 @@ class Evaluator {
     const std::size_t n = text_.size();
     std::size_t end = pos;
     if constexpr (A::real) {
-      // An exact plain number in the one pass; anything else through the general conversion.
-      double exact = 0.0;
-      if (exact_plain_number(text_, pos, exact)) return exact;
+      // An exact number in the one pass; anything else through the general conversion.
+      if (double exact = 0.0; exact_decimal(text_, pos, exact)) return exact;
       end = real_number_end(text_, pos);
       const auto v = convert_real(text_.substr(pos, end - pos));
       pos = end;
@@ -517,8 +370,17 @@ class Evaluator {
 
   std::string_view text_;
   const ExpressionContext& ctx_;
-  Evaluation<T> result_{};
-  std::vector<T>& terms_;  // finished terms of the open levels
+  Evaluation<T>& result_;
+  // The finished terms of the open levels, taken up with the first of them.
+  std::vector<T>& terms() {
+    if (terms_ == nullptr) {
+      terms_ = &scratch_terms<T>();
+      terms_->clear();
+    }
+    return *terms_;
+  }
+
+  std::vector<T>* terms_ = nullptr;
 };
 
 template <class T>
@@ -579,24 +441,66 @@ std::size_t blank_outside_quotes(std::string_view s, std::size_t pos) {
   return s.size();
 }
 
-// A result that is not finite is refused like an unconvertible number. The
-// quick forms cannot give one (exact numbers, literals that convert), but the
-// check is as cheap as the proof, so every path makes it.
-Evaluation<double> finite_only(Evaluation<double>&& r) {
+// A result that is not finite is refused like an unconvertible number.
+void refuse_non_finite(Evaluation<double>& r) {
   if (r.ok() && !std::isfinite(r.value)) {
     r.value = 0.0;
     r.conversion_status = 1;
   }
-  return std::move(r);
 }
 
 }  // namespace
 
+bool exact_decimal(std::string_view text, std::size_t& pos, double& value) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
+  // Powers of ten that a double holds exactly.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::size_t n = text.size();
+  std::size_t i = pos;
+  std::uint64_t m = 0;
+  int exponent = 0, digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (d <= 9) {
+      m = m * 10 + d;
+      if (m >= limit) return false;
+      ++digits;
+      exponent -= point;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || (i < n && text[i] == '.')) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // At most three digits, counted before they are summed: longer exponents
+    // go to the general conversion.
+    int e = 0, k = 0;
+    for (; i < n && is_digit(text[i]); ++i) {
+      if (++k > 3) return false;
+      e = e * 10 + (text[i] - '0');
+    }
+    if (k == 0) return false;
+    exponent += negative ? -e : e;
+  }
+  if (exponent < -22 || exponent > 22) return false;
+  pos = i;
+  const double d = static_cast<double>(m);
+  value = exponent >= 0 ? d * powers[exponent] : d / powers[-exponent];
+  return true;
+}
+
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx, std::size_t start) {
-  // Small expressions first: the reader takes exact plain numbers before it gets here.
-  if (auto simple = simple_real(text, start)) return finite_only(std::move(*simple));
-  if (auto plain = plain_real(text, start)) return finite_only(std::move(*plain));
-  return finite_only(Evaluator<RealArithmetic>(text, ctx).run(start));
+  Evaluation<double> r;
+  Evaluator<RealArithmetic>(text, ctx, r).run(start);
+  refuse_non_finite(r);
+  return r;
 }
 
 Evaluation<std::int32_t> get_ival(std::string_view text, const ExpressionContext& ctx,
@@ -617,7 +521,9 @@ Evaluation<std::int32_t> get_ival(std::string_view text, const ExpressionContext
       return r;
     }
   }
-  return Evaluator<IntegerArithmetic>(text, ctx).run(start);
+  Evaluation<std::int32_t> r;
+  Evaluator<IntegerArithmetic>(text, ctx, r).run(start);
+  return r;
 }
 
 bool check(std::string_view text) {

@@ -73,71 +73,14 @@ struct Evaluation {
 Evaluation<double> get_rval(std::string_view text, const ExpressionContext& ctx,
                             std::size_t start = 0);
 
-// Powers of ten that a double holds exactly.
-inline constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The quick form of get_rval for the common value: one number, optionally
-// signed, that converts exactly. True with its value and stop; false when
-// get_rval must evaluate the text (which then gives the same result or fault).
-// Its value is always finite: digits below 2**53 times a power of ten within
-// +-22.
-// Inline: the reader tries it for most values.
-inline bool plain_rval(std::string_view text, std::size_t pos, double& value, std::size_t& stop) {
-  // One pass over the number: what get_rval reads as a number and converts
-  // exactly; anything else goes to get_rval.
-  constexpr std::uint64_t limit = std::uint64_t{1} << 53;
-  const char* const t = text.data();
-  const std::size_t n = text.size();
-  while (pos < n && is_blank(t[pos])) ++pos;
-  bool negative = false;
-  if (pos < n && (t[pos] == '-' || t[pos] == '+')) {
-    negative = t[pos] == '-';
-    ++pos;
-    while (pos < n && is_blank(t[pos])) ++pos;
-  }
-  std::uint64_t m = 0;
-  int exponent = 0, digits = 0;
-  bool point = false;
-  for (; pos < n; ++pos) {
-    // Digits first: most characters of a number are digits.
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(t[pos])) - '0';
-    if (d <= 9) {
-      m = m * 10 + d;
-      if (m >= limit) return false;
-      ++digits;
-      exponent -= point;
-      continue;
-    }
-    if (t[pos] != '.') break;
-    if (point) return false;
-    point = true;
-  }
-  if (digits == 0) return false;
-  if (pos < n && (t[pos] == 'e' || t[pos] == 'E' || t[pos] == 'd' || t[pos] == 'D')) {
-    ++pos;
-    bool minus = false;
-    if (pos < n && (t[pos] == '+' || t[pos] == '-')) minus = t[pos++] == '-';
-    // At most three exponent digits, counted before they are summed: a longer
-    // exponent goes to get_rval, and the sum never leaves the int.
-    int x = 0, k = 0;
-    for (; pos < n && (t[pos] >= '0' && t[pos] <= '9'); ++pos) {
-      if (++k > 3) return false;
-      x = x * 10 + (t[pos] - '0');
-    }
-    if (k == 0) return false;
-    exponent += minus ? -x : x;
-  }
-  while (pos < n && is_blank(t[pos])) ++pos;
-  if (pos < n && t[pos] != ',' && t[pos] != '#' && t[pos] != '<') return false;
-  if (exponent < -22 || exponent > 22) return false;
-  const double d = static_cast<double>(m);
-  const double v = exponent >= 0 ? d * exact_powers[exponent] : d / exact_powers[-exponent];
-  value = negative ? -v : v;
-  stop = pos;
-  return true;
-}
+// The number text at pos (no sign) when it converts exactly: digits making an
+// integer below 2**53 with at most one point, and an optional exponent (e, E,
+// d or D, a sign, one to three digits), the decimal exponent within +-22. Its
+// value is one multiplication or division of two exact doubles, so correctly
+// rounded as the general conversion gives it, and pos moves past the text.
+// False, value and pos unchanged, for any other number text: the general
+// conversion reads it.
+bool exact_decimal(std::string_view text, std::size_t& pos, double& value);
 
 // Evaluates the integer expression of text from position start; it ends at ","
 // "#", an unmatched ")" or the end. Arithmetic wraps to 32 bits; 0 to a

@@ -1,13 +1,8 @@
 #include "lucetra/reader/detail/line.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "lucetra/reader/detail/expression.hpp"
 #include "lucetra/reader/detail/location.hpp"
@@ -243,7 +238,7 @@ void read_parameters(ParsedLine& line) {
   }
 }
 
-// What one pass over a raw line finds: its first "!", whether a control
+// What a raw line holds before its end: its first "!", whether a control
 // character (a tab or carriage return among them) comes before it, and the
 // first "#" before it (npos: none).
 struct LineMarks {
@@ -252,51 +247,12 @@ struct LineMarks {
   std::size_t hash;
 };
 
-// Takes the marks of the characters from at on, bit i for character at + i:
-// the first "!" ends the search, the characters before it count for the others.
-void take_marks(LineMarks& m, std::size_t at, unsigned bang, unsigned control, unsigned hash) {
-  if (bang != 0) {
-    const unsigned before = (bang & (~bang + 1)) - 1;
-    control &= before;
-    hash &= before;
-    m.bang = at + static_cast<std::size_t>(std::countr_zero(bang));
-  }
-  m.control = m.control || control != 0;
-  if (hash != 0 && m.hash == ParsedLine::npos) m.hash = at + static_cast<std::size_t>(std::countr_zero(hash));
-}
-
 LineMarks find_marks(std::string_view raw) {
-  const std::size_t n = raw.size();
-  LineMarks m{n, false, ParsedLine::npos};
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen characters at a time; a last part shorter than that is read with
-  // characters before it: they hold no "!", and their marks are taken already.
-  const auto chunk = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + at));
-    const auto marks = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
-    const unsigned bang = marks(_mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
-    const unsigned control = marks(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));  // below " "
-    take_marks(m, at, bang, control, marks(_mm_cmpeq_epi8(v, _mm_set1_epi8('#'))));
-    return bang != 0;
-  };
-  for (; i + 16 <= n; i += 16)
-    if (chunk(i)) return m;
-  if (i < n && n >= 16) {
-    chunk(n - 16);
-    return m;
-  }
-#endif
-  for (; i < n; ++i) {
-    const char c = raw[i];
-    if (c == '!') {
-      m.bang = i;
-      break;
-    }
-    m.control = m.control || static_cast<unsigned char>(c) < 0x20;
-    if (c == '#' && m.hash == ParsedLine::npos) m.hash = i;
-  }
-  return m;
+  const std::size_t bang = raw.find('!');
+  const std::string_view before = raw.substr(0, bang);
+  bool control = false;
+  for (const char c : before) control |= static_cast<unsigned char>(c) < 0x20;
+  return {bang == std::string_view::npos ? raw.size() : bang, control, before.find('#')};
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ void cavity_step(const Reading& reading, int isf);
 // ---------------------------------------------------------------- names
 
 struct SurfaceName {
-  std::string nm;                      // 32 characters: marker, blank, label text
-  std::string lp;                      // label position, 16 characters
+  padded_text<surface::nm_len> nm;     // marker, blank, label text
+  padded_text<surface::lp_len> lp;     // label position
   bool lp_too_long = false;            // the label position had more than 16 characters
   bool data_output = false;            // the label ended in ">"
   bool data_output_all = false;        // the label ended in ">>"
@@ -73,7 +73,7 @@ struct SurfaceName {
 // Name, label position and data-output marks from a line's label part (from
 // its first "#" on; empty or blank without one).
 SurfaceName surface_name(std::string_view label);
-// The same into out, reusing its storage.
+// The same into out.
 void surface_name(std::string_view label, SurfaceName& out);
 
 // ---------------------------------------------------------------- coefficients

@@ -26,11 +26,6 @@ std::size_t first_non_action_letter(std::string_view s) {
 // Evaluates a real expression into v; false on a fault.
 bool real_value(std::string_view text, const ExpressionContext& ctx, std::size_t start, ParamValue& v,
                 double& out, std::size_t* stop = nullptr) {
-  std::size_t plain_stop = 0;
-  if (plain_rval(text, start, out, plain_stop)) {
-    if (stop) *stop = plain_stop;
-    return true;
-  }
   const auto r = get_rval(text, ctx, start);
   if (!r.ok()) {
     v.fault = ValueFault::expression;
@@ -190,18 +185,6 @@ void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionC
     case ValueKind::none: return;
   }
   v.fault = check_value(e.check, l.type, v.real, ctx.length_factor);
-}
-
-std::optional<std::string_view> plain_action(std::string_view value) {
-  std::size_t b = 0;
-  while (b < value.size() && is_blank(value[b])) ++b;
-  std::size_t e = b;
-  while (e < value.size() && !is_blank(value[e]) && value[e] != ',' && value[e] != '/') ++e;
-  const std::string_view token = value.substr(b, e - b);
-  if (token.empty() || token.size() > action_length || token[0] == '\'' || token[0] == '"' || token[0] == '@' ||
-      first_non_action_letter(token) != std::string_view::npos)
-    return std::nullopt;
-  return token;
 }
 
 ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,

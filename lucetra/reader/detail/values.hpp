@@ -84,14 +84,9 @@ ParamValue evaluate_param(const ParsedLine& l, const ParsedParam& p, const Expre
 void evaluate_param(const ParsedLine& l, const ParsedParam& p, const ExpressionContext& ctx,
                     const ActionLookup& actions, ParamValue& v);
 
-// The action text of an action value that is one unquoted item of legal
-// letters, at most 64 long, and no bound name: what evaluate_param gives it.
-// None for anything else.
-std::optional<std::string_view> plain_action(std::string_view value);
-
 // The key table's check of a real value (none when it passes); a half
 // aperture is checked as the layout length it becomes, x times the reading's
-// length factor. Inline: the reader makes it for every plain value.
+// length factor.
 inline ValueFault check_value(KeyCheck check, LineType type, double x, double length_factor) {
   if (check == KeyCheck::none) return ValueFault::none;  // most keys
   switch (check) {

@@ -36,7 +36,7 @@ std::vector<int> plate(const test_support::SurfaceFields& front, double thicknes
   b.x = front.x - thickness * std::cos(front.ag), b.y = front.y - thickness * std::sin(front.ag);
   b.ag = front.ag + pi;
   const int k = add_surface(b);
-  std::string name = layout().sf(f).nm;  // the back takes the front's name with "+" for its mark
+  auto name = layout().sf(f).nm;  // the back takes the front's name with "+" for its mark
   if (!name.empty()) name[0] = '+';
   layout().sf(k).nm = name;
   const int c1 = add_closing_surface(f, k, f);  // from the front's +h end to the back's first end

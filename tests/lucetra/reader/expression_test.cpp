@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lucetra/reader/detail/location.hpp"
@@ -176,13 +177,18 @@ TEST(Expression, ValuesThatAreNotFiniteAreRefused) {
     EXPECT_EQ(r.conversion_status, 0) << t;
     EXPECT_TRUE(std::isfinite(r.value)) << t;
   }
-  // The quick form leaves long exponents to the evaluator before it sums their digits.
+  // The exact scanner leaves long exponents to the general conversion before it sums their digits.
+  for (const char* t : {"1.e999999999999-3", "1e9999999999", "1e0001", "5d99999999999999999999"}) {
+    std::size_t pos = 0;
+    double v = 0;
+    EXPECT_FALSE(exact_decimal(t, pos, v)) << t;
+    EXPECT_EQ(pos, 0u) << t;
+  }
+  std::size_t pos = 0;
   double v = 0;
-  std::size_t stop = 0;
-  for (const char* t : {"1.e999999999999-3", "1e9999999999", "1e0001", "5d99999999999999999999"})
-    EXPECT_FALSE(plain_rval(t, 0, v, stop)) << t;
-  EXPECT_TRUE(plain_rval("1e005", 0, v, stop));
+  EXPECT_TRUE(exact_decimal("1e005", pos, v));
   EXPECT_EQ(v, 1e5);
+  EXPECT_EQ(pos, 5u);
 }
 
 // Numbers take the quick conversion where it is exact and the general one
@@ -215,20 +221,30 @@ TEST(Expression, NumbersConvertAsTheGeneralConversion) {
     const auto r = get_rval(t, ctx);
     ASSERT_EQ(r.conversion_status, 0) << t;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(want)) << t;
-    double quick = 0;
-    std::size_t stop = 0;
-    if (plain_rval(" -" + t + " ,", 0, quick, stop)) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(-want)) << t;
-      EXPECT_EQ(stop, t.size() + 3) << t;
+    std::size_t pos = 0;
+    if (double exact = 0; exact_decimal(t, pos, exact)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(exact), std::bit_cast<std::uint64_t>(want)) << t;
+      EXPECT_EQ(pos, t.size()) << t;
     }
+    const auto negated = get_rval(" -" + t + " ,", ctx);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(negated.value), std::bit_cast<std::uint64_t>(-want)) << t;
+    EXPECT_EQ(negated.stop, t.size() + 3) << t;
   }
-  // Texts the quick form leaves to the evaluator.
-  double v = 0;
-  std::size_t stop = 0;
-  for (const char* t : {"1.5*2", "(3)", "1.2.3", "1e400", "1ex5", "a", "- *2", "9007199254740993", "1e23"})
-    EXPECT_FALSE(plain_rval(t, 0, v, stop)) << t;
-  EXPECT_TRUE(plain_rval("12.5<90", 0, v, stop));
-  EXPECT_EQ(stop, 4u);
+  // Texts the exact scanner leaves to the general conversion.
+  for (const char* t : {"(3)", "1.2.3", "1e400", "1ex5", "a", "- *2", "9007199254740993", "1e23"}) {
+    std::size_t pos = 0;
+    double v = 0;
+    EXPECT_FALSE(exact_decimal(t, pos, v)) << t;
+    EXPECT_EQ(pos, 0u) << t;
+  }
+  // It reads the number alone: the evaluator reads what follows.
+  for (const auto& [t, value, end] : {std::tuple{"1.5*2", 1.5, 3u}, std::tuple{"12.5<90", 12.5, 4u}}) {
+    std::size_t pos = 0;
+    double v = 0;
+    EXPECT_TRUE(exact_decimal(t, pos, v)) << t;
+    EXPECT_EQ(v, value) << t;
+    EXPECT_EQ(pos, end) << t;
+  }
 }
 
 // "a op b" and "(a op b) op c" take a short way; a leading "+" changes nothing

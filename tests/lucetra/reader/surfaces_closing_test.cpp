@@ -24,7 +24,7 @@ using test_support::TestReading;
 void start_run() { lucetra::lq_init({.plot = 0, .units = "mm", .psout = "t"}); }
 
 const lucetra::surface& sf(int i) { return layout().sf(i); }
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 // Occurrences in a text.
 std::size_t count(const std::string& text, const std::string& what) {

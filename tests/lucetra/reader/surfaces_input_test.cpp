@@ -19,7 +19,7 @@ using test_support::run_layout_child;
 
 const std::string data_dir = std::string(TEST_DATA_DIR) + "/reader/data/";
 
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 // Reads a fixture copied into the child's working directory, in a run without plotting.
 void read_fixture(const std::string& fixture) {

@@ -23,7 +23,7 @@ using test_support::TestReading;
 void start_run() { lucetra::lq_init({.plot = 0, .units = "mm", .psout = "t"}); }
 
 const lucetra::surface& last() { return layout().sf(layout().ns); }
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 void expect_complex(std::complex<double> got, std::complex<double> want, const char* what) {
   EXPECT_NEAR(got.real(), want.real(), 1e-12) << what;

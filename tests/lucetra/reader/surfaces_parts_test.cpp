@@ -16,7 +16,7 @@ namespace {
 using lucetra::detail::not_given;
 using std::numbers::pi;
 
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 TEST(SurfaceName, LabelPartsAndMarks) {
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "lucetra/reader/detail/location.hpp"
 
@@ -113,29 +114,23 @@ TEST(Values, IllegalActionCharacter) {
   EXPECT_EQ(illegal_action_message('x', loc), "Illegal character 'x' in action string!" + found);
 }
 
-// The reader takes a plain action text without the general evaluation; where
-// it does, the general evaluation gives the same text without a fault.
+// Plain action texts: the unquoted item of legal letters, up to a blank, a
+// comma or a slash, read without a fault.
 TEST(Values, PlainActionTextsAsTheEvaluation) {
-  const std::string long_text(65, 't');
   const std::string longest(64, 't');
-  const std::string cases[] = {"c rt",   "c  t ",    "c {str}2", "c rt, 0",  "c 'rt'", "c @a",  "c tx",
-                               "c rt/x", "c n(r)t",  "c " + long_text, "c " + longest, "+ -h"};
-  for (const std::string& text : cases) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c rt", "rt"},         {"c  t ", "t"},         {"c {str}2", "{str}2"}, {"c rt, 0", "rt"},
+      {"c rt/x", "rt"},       {"c n(r)t", "n(r)t"},   {"c " + longest, longest}, {"+ -h", "-h"}};
+  for (const auto& [text, action] : cases) {
     const ParsedLine l = parse_line(text);
     ASSERT_FALSE(l.params.empty()) << text;
-    const auto plain = plain_action(l.value(l.params.front()));
     const Bound b;
     const ParamValue v = evaluate_param(l, l.params.front(), ExpressionContext{b}, b);
-    if (!plain) continue;
     EXPECT_EQ(v.fault, ValueFault::none) << text;
     EXPECT_EQ(v.illegal_action_character, 0) << text;
     EXPECT_TRUE(v.text_read) << text;
-    EXPECT_EQ(v.text, *plain) << text;
+    EXPECT_EQ(v.text, action) << text;
   }
-  EXPECT_EQ(plain_action(" rt ").value_or("-"), "rt");
-  for (const char* refused : {"'rt'", "@a", "tx", "", " ", "/t"}) EXPECT_FALSE(plain_action(refused)) << refused;
-  EXPECT_FALSE(plain_action(long_text));
-  EXPECT_EQ(plain_action(longest).value_or(""), longest);
 }
 
 TEST(Values, FreeItems) {

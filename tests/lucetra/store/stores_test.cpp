@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "lucetra/lucetra.hpp"
 #include "tests/support/lucetra_child.hpp"
@@ -78,6 +79,60 @@ TEST(LayoutStores, SurfacesGrowUpAndDown) {
     EXPECT_EQ(rtrim(s.sf(-8).nm), "");
     EXPECT_EQ(s.sf(-8).k, 1);
   });
+}
+
+// A store grows and shrinks around its records: a record it keeps stays where it
+// is, and every index new to the store holds a fill record, also one that the
+// store held before it shrank.
+TEST(LayoutStores, RecordsStayInPlaceWhileTheStoreGrows) {
+  lucetra::Store<lucetra::surface> st;
+  st.resize(1, 3);
+  for (int i = 1; i <= 3; ++i) st(i).x = i;
+  st(2).nm = "# kept";
+  const lucetra::surface* const second = &st(2);
+  struct Case {
+    const char* what;
+    int lb, ub;
+  };
+  const Case cases[] = {{"up, many blocks", 1, 5000}, {"down, many blocks", -3000, 5000},
+                        {"shrunk at both ends", 2, 2},  {"grown again", -10, 20000}};
+  for (const Case& c : cases) {
+    st.resize(c.lb, c.ub);
+    EXPECT_EQ(bounds(st), (std::pair{c.lb, c.ub})) << c.what;
+    EXPECT_EQ(&st(2), second) << c.what;
+    EXPECT_EQ(st(2).x, 2) << c.what;
+    EXPECT_EQ(st(2).nm, lucetra::fixed_text("# kept", lucetra::surface::nm_len)) << c.what;
+  }
+  // Held before the shrinking, and fill records again since.
+  for (int i : {1, 3}) {
+    EXPECT_EQ(st(i).x, 0) << i;
+    EXPECT_EQ(rtrim(st(i).ac), "n") << i;
+  }
+  int records = 0;
+  for (const lucetra::surface& f : st) records += f.k;  // k is 1 in a fill record
+  EXPECT_EQ(records, st.size());
+  st.release();
+  EXPECT_FALSE(st.exists());
+  EXPECT_EQ(st.size(), 0);
+}
+
+// The fixed-length texts of a record: cut or padded to their length, read as
+// views of all their characters.
+TEST(LayoutStores, FixedLengthTextsArePaddedAndCut) {
+  lucetra::padded_text<4> t;
+  EXPECT_EQ(t.view(), "    ");
+  t = "ab";
+  EXPECT_EQ(t, "ab  ");
+  EXPECT_EQ(t.find('b'), 1u);
+  EXPECT_EQ(t.substr(1, 2), "b ");
+  t = std::string("abcdef");
+  EXPECT_EQ(std::string_view(t), "abcd");
+  t[3] = '>';
+  EXPECT_EQ(t.rfind('>'), 3u);
+  t.assign(2, '-');
+  EXPECT_EQ(t, "--  ");
+  EXPECT_EQ(t, lucetra::padded_text<4>("--"));
+  EXPECT_FALSE(t == "--");
 }
 
 TEST(LayoutStores, RaySegmentsGrowDownKeepingEigenrayEstimates) {
