@@ -39,8 +39,6 @@ void stop(trace_state& t, std::string_view text) {
   t.isf = 0;
 }
 
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
-
 // Index of the medium the arriving segment runs in (the segment one below when the last
 // transmission asked for it).
 double incoming_index(trace_state& t, const StoreState& s, int ia) {
@@ -97,8 +95,9 @@ std::optional<Coefficient> coefficient(trace_state& t, StoreState& s, const surf
     } else {
       const PlanePair ph = total_reflection_phases(s1, c, rho);
       t.coef = complex(1.0, 0.0);
-      lq_msg(1, "Total internal reflection at \"" + trimmed(sfc.nm) + "\" !  ph_p = " +
-                    trimmed(qvutil::r2c(ph[0] / s.c2r)) + ",  ph_s = " + trimmed(qvutil::r2c(ph[1] / s.c2r)));
+      lq_msg(1, "Total internal reflection at \"" + std::string(qvutil::trim_right(sfc.nm)) +
+                    "\" !  ph_p = " + std::string(qvutil::trim_right(qvutil::r2c(ph[0] / s.c2r))) +
+                    ",  ph_s = " + std::string(qvutil::trim_right(qvutil::r2c(ph[1] / s.c2r))));
       if (s.nsb >= 1 && s.sb(s.nsb).irs == ia) {
         s.sb(s.nsb).vol.release();
         s.nsb -= 1;
@@ -122,8 +121,9 @@ std::optional<Coefficient> coefficient(trace_state& t, StoreState& s, const surf
   if (t.coef == complex(0.0, 0.0))
     lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
   out.g = gr.gf;
-  out.no_order = "There is no propagating diffraction order " + trimmed(i2c(act.ord, "I+")) + " for incidence angle " +
-                 trimmed(qvutil::r2c(theta / (pi / 180))) + "deg!\\\\Beam stopped.";
+  out.no_order = "There is no propagating diffraction order " + std::string(qvutil::trim_right(i2c(act.ord, "I+"))) +
+                 " for incidence angle " + std::string(qvutil::trim_right(qvutil::r2c(theta / (pi / 180)))) +
+                 "deg!\\\\Beam stopped.";
   out.no_order.resize(std::min<std::size_t>(out.no_order.size(), 160));
   return out;
 }
@@ -143,8 +143,8 @@ void follow_volume_list(trace_state& t, StoreState& s, TraceStores& ts, const su
     if (!found) b.cp = vol(ts.nov);
   } else {
     const bool unnamed = sfc.nm.size() < 3 || qvutil::trim_right(std::string_view(sfc.nm).substr(2)).empty();
-    lq_msg(1, "Beam leaving a component (#" + num(sfc.cp) + (unnamed ? "" : ", '" + trimmed(sfc.nm) + "'") +
-                  ") that it never entered!");
+    lq_msg(1, "Beam leaving a component (#" + num(sfc.cp) +
+                  (unnamed ? "" : ", '" + std::string(qvutil::trim_right(sfc.nm)) + "'") + ") that it never entered!");
   }
 }
 

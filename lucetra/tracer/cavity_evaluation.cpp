@@ -21,11 +21,8 @@
 namespace lucetra::detail {
 namespace {
 
-constexpr double eps = tolerance;
 const std::string bold = "\x1b[1m";
 const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
-
-std::string trimmed(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 
 double index_of(int comp) {
   const auto& s = store_state();
@@ -49,7 +46,7 @@ class CavityEvaluation {
         P_(s_.rs(S_).ip),
         N_(ts_.irn),
         F_(s_.sf(t.isf)),
-        efmt_("E-0." + trimmed(s_.nsdc) + "e+") {}
+        efmt_("E-0." + std::string(qvutil::trim_right(s_.nsdc)) + "e+") {}
 
   void run() {
     light();
@@ -71,14 +68,14 @@ class CavityEvaluation {
   }
 
  private:
-  std::string e(double x) const { return trimmed(qvutil::r2c(x, efmt_)); }
+  std::string e(double x) const { return std::string(qvutil::trim_right(qvutil::r2c(x, efmt_))); }
 
   // Light entering the cavity and left after the round trip.
   void light() {
-    dark_ = std::abs(s_.rs(S_).a) < eps;
+    dark_ = std::abs(s_.rs(S_).a) < no_power;
     if (dark_)
       lq_msg(1, "No light in cavity #" + nn_ + "!");
-    else if (std::abs(s_.rs(N_).a) < eps)
+    else if (std::abs(s_.rs(N_).a) < no_power)
       lq_msg(1, "No light left after round-trip in cavity #" + nn_ + "!");
   }
 
@@ -100,8 +97,8 @@ class CavityEvaluation {
     if (c_.mct > 1) ts_.aq = a_;
     ts_.aq *= std::exp(complex(0.0, 2.0 * pi * c_.dtu));
     // A lossless cavity on resonance has no finite enhancement; it is stored as 1.
-    c_.enh = std::abs(1.0 - ts_.aq) < eps ? complex(1.0) : 1.0 / (1.0 - ts_.aq);
-    if (1.0 - a_ >= eps)
+    c_.enh = std::abs(1.0 - ts_.aq) < tolerance ? complex(1.0) : 1.0 / (1.0 - ts_.aq);
+    if (1.0 - a_ >= tolerance)
       s_.rs(S_).a *= c_.enh;
     else
       lq_msg(1, "No loss in cavity #" + nn_ + "! Resonance enhancement ignored.");
@@ -113,14 +110,15 @@ class CavityEvaluation {
     const double x = (1.0 - a_) / (2.0 * std::sqrt(a_));
     const bool finesse_defined = std::abs(x) <= 1.0 && x != 0.0;
     if (finesse_defined) {
-      c_.fin = 1.5707963267948966 / std::asin(x);
+      c_.fin = std::numbers::pi / 2 / std::asin(x);
       c_.bw = c_.fsr / c_.fin;
     }
     if (s_.pcad_ == 0) return;
     lq_msg(0, "\\\\*** Evaluated data of cavity " + nn_ + " (when in resonance):");
     std::string line = "*** Round-trip phase =" + e(std::arg(ts_.aq) / s_.c2r) + ",  FSR =" + e(c_.fsr);
     if (finesse_defined)
-      line += ",  Bandwidth =" + e(c_.bw) + ",  Finesse = " + trimmed(qvutil::r2c(c_.fin, "F.1"));
+      line +=
+          ",  Bandwidth =" + e(c_.bw) + ",  Finesse = " + std::string(qvutil::trim_right(qvutil::r2c(c_.fin, "F.1")));
     else if (!dark_)
       line += ",  Finesse undefined!";
     else
@@ -166,7 +164,7 @@ class CavityEvaluation {
     std::array<double, 3> mis{huge, huge, huge};
     if (!mode_[0]) return mis;
     const double dx = t_.eigc[0], da = t_.eigc[1], m = t_.mstab;
-    if (std::abs(m) <= eps) {
+    if (std::abs(m) <= tolerance) {
       if (s_.pcad_ != 0) {
         if (c_.nic == 0) {
           lq_msg(0, bold + "*** Degenerate cavity?" + plain);
