@@ -4,6 +4,7 @@
 // closing action and the default surface line colour; then the interior colour
 // index of the components that follow.
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -71,7 +72,7 @@ void unit_words(Reading& r, std::string_view words) {
 
 // The wavelength, when it is above 0; otherwise it stays as it was.
 void wavelength(const Reading& r, double lambda) {
-  if (lambda > 0.0) {
+  if (lambda > 0.0 && std::isfinite(lambda)) {
     store_state().lambda_ = lambda;
     return;
   }

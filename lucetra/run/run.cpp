@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <numbers>
 
 #include "lucetra/detail/messages.hpp"
@@ -249,7 +250,7 @@ void lq_set(const LqSetArgs& a) {
   if (a.dpr) s.dpr_ = *a.dpr;
   if (a.dpt) s.dpt_ = *a.dpt;
   if (a.lambda) {
-    if (*a.lambda > 0.0)
+    if (*a.lambda > 0.0 && std::isfinite(*a.lambda))
       s.lambda_ = *a.lambda;
     else
       lq_msg(2, "Wavelength 'lambda' must be above zero!  Ignored.");

@@ -231,13 +231,14 @@ TEST(LayoutRun, SettingsInTheirOrderOfApplication) {
   }
 }
 
-// A wavelength of 0 or below, or NaN, is refused with an error that names the
+// A wavelength of 0 or below, infinite or NaN, is refused with an error that names the
 // key; the wavelength stays as it was.
 TEST(LayoutRun, SetWavelengthAboveZero) {
   test_support::run_layout_child("run_set_lambda", [] {
     lucetra::lq_init({.plot = 0});
     const double before = layout().lambda_;
-    for (const double bad : {0.0, -0.0, -1e-6, std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double bad : {0.0, -0.0, -1e-6, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
       const auto m = test_support::messages_of([&] { lucetra::lq_set({.lambda = bad}); });
       EXPECT_NE(m.others.find("Wavelength 'lambda' must be above zero!  Ignored."), std::string::npos)
           << bad << ": " << m.others;
