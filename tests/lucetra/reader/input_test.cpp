@@ -409,6 +409,10 @@ TEST(ReaderInput, EndlessAndBinaryRecordsEndTheRunWithTheirMessage) {
 // An allocation that fails inside a reading is the fatal message of character arrays, not an
 // exception that leaves the reader; the document is ended.
 TEST(ReaderInput, AFailedAllocationIsFatalAndEndsTheDocument) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer's allocator ends the process itself when memory runs out.
+  GTEST_SKIP() << "no failing allocation under the address sanitizer";
+#endif
   const auto child = run_layout_child(
       "input_no_memory",
       [] {
