@@ -40,6 +40,23 @@ class CallerValues : public test_support::CapturedDocumentTest {
     err = GetCapturedStderr();
     return t;
   }
+  // A call that is refused: nothing drawn, the routine's error header and message on standard error.
+  struct Refused {
+    const char* what;
+    std::function<void()> draw;
+    const char* header;
+    const char* message;
+  };
+  template <std::size_t N>
+  void expect_refused(const Refused (&cases)[N]) {
+    for (const auto& c : cases) {
+      std::string err;
+      auto t = tokens_and_messages(c.draw, err);
+      EXPECT_EQ(joined(t), "") << c.what;
+      EXPECT_THAT(err, HasSubstr(c.header)) << c.what;
+      EXPECT_THAT(err, HasSubstr(c.message)) << c.what;
+    }
+  }
 };
 
 // A value that is not finite is refused with the routine's error and nothing is drawn; the
@@ -48,13 +65,7 @@ TEST_F(CallerValues, NonFiniteValuesDrawNothing) {
   static const std::vector<double> ys{1, nan, 2};
   static const std::vector<double> xs{1, 2, 3};
   static const std::array<std::array<double, 2>, 2> points{{{1, 1}, {2, inf}}};
-  struct Case {
-    const char* what;
-    std::function<void()> draw;
-    const char* header;
-    const char* message;
-  };
-  const Case cases[] = {
+  const Refused cases[] = {
       {"line start", [] { qvplot::ps_line(1, {.x1 = nan, .y1 = 0, .x2 = 1, .y2 = 1}); }, "ERROR in PS_LINE",
        "Parameter x1 is not a finite number!  Nothing drawn."},
       {"line width", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1, .lw = inf}); }, "ERROR in PS_LINE",
@@ -88,13 +99,7 @@ TEST_F(CallerValues, NonFiniteValuesDrawNothing) {
       {"arrow on a curve", [] { qvplot::ps_arrow(1, 3, {.xv = xs, .yv = ys, .k = 2}); }, "ERROR in PS_ARROW",
        "Parameter yv is not a finite number!  Nothing drawn."},
   };
-  for (const auto& c : cases) {
-    std::string err;
-    auto t = tokens_and_messages(c.draw, err);
-    EXPECT_EQ(joined(t), "") << c.what;
-    EXPECT_THAT(err, HasSubstr(c.header)) << c.what;
-    EXPECT_THAT(err, HasSubstr(c.message)) << c.what;
-  }
+  expect_refused(cases);
   // Only the refused data count: values after the used points are not looked at.
   std::string err;
   static const std::vector<double> tail{1, 2, nan};
@@ -108,13 +113,7 @@ TEST_F(CallerValues, NonFiniteValuesDrawNothing) {
 TEST_F(CallerValues, ValuesTooLargeForThePageDrawNothing) {
   static const std::vector<double> xs{1, 2, 3}, huge{1, 1e300, 2};
   static const std::array<std::array<double, 2>, 2> points{{{1, 1}, {2, 1e29}}};
-  struct Case {
-    const char* what;
-    std::function<void()> draw;
-    const char* header;
-    const char* message;
-  };
-  const Case cases[] = {
+  const Refused cases[] = {
       {"text position", [] { qvplot::ps_text(1, {.text = "a", .xu = 1e300, .yu = 1}); }, "ERROR in PS_TEXT",
        "Parameter xu is too large to be written on the page!  Nothing drawn."},
       {"text position from the top edge", [] { qvplot::ps_text(1, {.text = "a", .xu = 1, .yt = -1e35}); },
@@ -155,13 +154,7 @@ TEST_F(CallerValues, ValuesTooLargeForThePageDrawNothing) {
       {"box place", [] { qvplot::ps_quad(1, {.xr = -1e300, .yb = 1, .w = 1, .h = 2}); }, "ERROR in PS_QUAD",
        "Parameter xr is too large"},
   };
-  for (const auto& c : cases) {
-    std::string err;
-    auto t = tokens_and_messages(c.draw, err);
-    EXPECT_EQ(joined(t), "") << c.what;
-    EXPECT_THAT(err, HasSubstr(c.header)) << c.what;
-    EXPECT_THAT(err, HasSubstr(c.message)) << c.what;
-  }
+  expect_refused(cases);
   // Far off the sheet but within what a page can hold: drawn.
   std::string err;
   EXPECT_NE(joined(tokens_and_messages([] { qvplot::ps_text(1, {.text = "a", .xu = 1e20, .yu = 1}); }, err)), "");

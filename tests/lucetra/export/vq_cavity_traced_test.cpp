@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/lucetra.hpp"
 #include "tests/lucetra/export/vq_fixtures.hpp"
 
@@ -37,16 +36,6 @@ std::string export_layout(const Case& c, std::string& file) {
   });
   file = child.dir + "/traced.f90";
   return test_support::read_file(file);
-}
-
-void expect_compiles(const std::string& file, const std::string& text) {
-  const std::string dir = file.substr(0, file.rfind('/'));
-  const auto stubs = lucetra::detail::spawn_wait(
-      {"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90", "-o", dir + "/vq_stubs.o", "-J", dir});
-  ASSERT_EQ(stubs.status, 0);
-  const auto r =
-      lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, file});
-  EXPECT_EQ(r.status, 0) << text;
 }
 
 TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
@@ -78,7 +67,7 @@ TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
         "call vq_propagate(psi(1),1.E2)     ! propagate rs6: # S -> # D"},
        {"psi_x(1),psi_x(2)"}},
   };
-  const bool gfortran = lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started;
+  const bool gfortran = have_gfortran();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file;
@@ -87,7 +76,7 @@ TEST(VqCavityTraced, SplitCavityAndInterferenceReadAndTraced) {
     for (const auto& w : c.absent) EXPECT_EQ(text.find(w), std::string::npos) << w << "\n" << text;
     ASSERT_FALSE(text.empty()) << file;
     expect_valid(file);
-    if (gfortran) expect_compiles(file, text);
+    if (gfortran) expect_compiles(file);
   }
   if (!gfortran) GTEST_SKIP() << "gfortran not found: the syntax check was skipped";
 }
@@ -139,7 +128,7 @@ TEST(VqCavityTraced, EntranceInterferenceClosedByTheReturningBeam) {
   EXPECT_NE(text.find("! ...of rs3r with rs1t"), std::string::npos) << text;
   EXPECT_NE(text.find("! ...of rs1r with rs3t"), std::string::npos) << text;
   expect_valid(file);
-  if (lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started) expect_compiles(file, text);
+  if (have_gfortran()) expect_compiles(file);
 }
 
 }  // namespace

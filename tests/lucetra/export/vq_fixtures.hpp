@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lucetra/detail/state.hpp"
+#include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
 #include "lucetra/export/vorquel.hpp"
 #include "lucetra/lucetra.hpp"
@@ -125,6 +126,20 @@ inline void expect_sound(const std::string& name, const lucetra::VqArgs& a) {
     if ((end >= -4 && end <= 0) || !propagated(first)) continue;
     vq_checker::expect_branch_field(lines, at, first, propagated(at));
   }
+}
+
+// Whether gfortran runs here: without it the generated programs are not compiled.
+inline bool have_gfortran() { return lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started; }
+
+// The syntax check of a generated program against the stand-in modules, in the program's folder.
+inline void expect_compiles(const std::string& file) {
+  const std::string dir = file.substr(0, file.rfind('/'));
+  const auto stubs = lucetra::detail::spawn_wait(
+      {"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90", "-o", dir + "/vq_stubs.o", "-J", dir});
+  ASSERT_EQ(stubs.status, 0);
+  const auto r =
+      lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, file});
+  EXPECT_EQ(r.status, 0) << test_support::read_file(file);
 }
 
 // lq_vq, and the checks above on the program when it was written.

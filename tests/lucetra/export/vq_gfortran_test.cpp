@@ -12,8 +12,6 @@ namespace {
 
 using namespace vq_fixtures;
 
-bool have_gfortran() { return lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started; }
-
 template <class Fixture>
 void export_both(const std::string& stem) {
   TracedLayout L;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "lucetra/detail/state.hpp"
-#include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/lucetra.hpp"
 #include "tests/lucetra/export/vq_fixtures.hpp"
 
@@ -35,26 +34,8 @@ TEST(VqTraced, ChainAndSplitterReadAndTraced) {
   expect_valid(name);
   const std::string text = test_support::read_file(name);
   EXPECT_NE(text.find("vq_propagate"), std::string::npos) << text;
-  if (!lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started) GTEST_SKIP() << "gfortran not found";
-  const auto stubs = lucetra::detail::spawn_wait({"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90",
-                                                  "-o", child.dir + "/vq_stubs.o", "-J", child.dir});
-  ASSERT_EQ(stubs.status, 0);
-  const auto r = lucetra::detail::spawn_wait(
-      {"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", child.dir, "-J", child.dir, name});
-  EXPECT_EQ(r.status, 0) << text;
-}
-
-bool have_gfortran() { return lucetra::detail::spawn_wait({"gfortran", "--version"}, true).started; }
-
-// The syntax check against the stand-in modules, in the program's folder.
-void expect_compiles(const std::string& file) {
-  const std::string dir = file.substr(0, file.rfind('/'));
-  const auto stubs = lucetra::detail::spawn_wait(
-      {"gfortran", "-c", std::string(TEST_DATA_DIR) + "/export/data/vq_stubs.f90", "-o", dir + "/vq_stubs.o", "-J", dir});
-  ASSERT_EQ(stubs.status, 0);
-  const auto r =
-      lucetra::detail::spawn_wait({"gfortran", "-fsyntax-only", "-ffree-line-length-none", "-I", dir, "-J", dir, file});
-  EXPECT_EQ(r.status, 0) << test_support::read_file(file);
+  if (!have_gfortran()) GTEST_SKIP() << "gfortran not found";
+  expect_compiles(name);
 }
 
 // Reads and traces the layout in a child named `dir` and exports it with `args` (the
