@@ -3,9 +3,7 @@
 // cavities in a row, and the transmitted branch of a splitter at normal incidence. Each
 // reaches the file from the node its component left for it, and no node gets a third line.
 // Also the file check against the trace that every export of the FINESSE tests goes through.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -53,13 +51,7 @@ TEST(FinesseBranches, BranchesLeaveByTheNodesTheirComponentsLeftForThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto child = run_layout_child("fb_branch_" + std::to_string(n++), [&c] {
-      no_kat();
-      lucetra::lq_init({.plot = 0, .units = "mm"});
-      const int e = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (e >= 0) ::dup2(e, 2);
-      lucetra::input_c(c.layout);
-      lucetra::lq_trace();
-      checked_finesse_c({.file = "branch"});
+      read_trace_export(c.layout, "branch");
       EXPECT_EQ(codes(walk_lines("branch.kat")), c.walk) << read_file("branch.kat");
     });
     (void)child;

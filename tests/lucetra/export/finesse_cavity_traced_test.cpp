@@ -1,9 +1,7 @@
 // The cavity lines of FINESSE files written from layouts that the reader read and the tracer
 // traced: a linear cavity, an end mirror that also transmits, a ring at a splitter, a cavity
 // left open by a dump, a beam without cavity, and the 45-degree splitter's nodes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -25,13 +23,7 @@ struct Case {
 // Reads, traces and exports the layout in a child; returns the child's folder.
 test_support::LayoutChild export_layout(const Case& c) {
   return run_layout_child(c.name, [&c] {
-    no_kat();
-    lucetra::lq_init({.plot = 0, .units = "mm"});
-    const int e = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (e >= 0) ::dup2(e, 2);
-    lucetra::input_c(c.layout);
-    lucetra::lq_trace();
-    checked_finesse_c({.file = "cav"});
+    read_trace_export(c.layout, "cav");
   });
 }
 

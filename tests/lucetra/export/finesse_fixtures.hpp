@@ -105,6 +105,13 @@ inline std::vector<kat_check::TracedSegment> traced_segments(int ib, std::option
   return out;
 }
 
+// The problems found, one a line.
+inline std::string listed(const std::vector<std::string>& bad) {
+  std::string s;
+  for (const auto& b : bad) s += b + "\n";
+  return s;
+}
+
 // The file passes the checker, and, against the traced segments of its range, the node
 // and segment checks.
 inline void expect_valid_kat(const std::string& name, int ib = 1, std::optional<int> rs1 = std::nullopt,
@@ -112,11 +119,7 @@ inline void expect_valid_kat(const std::string& name, int ib = 1, std::optional<
   const std::string text = read_file(name);
   auto bad = kat_check::problems(text);
   for (auto& b : kat_check::trace_problems(text, traced_segments(ib, rs1, rs2))) bad.push_back(b);
-  EXPECT_TRUE(bad.empty()) << name << ":\n" << [&] {
-    std::string s;
-    for (const auto& b : bad) s += b + "\n";
-    return s + text;
-  }();
+  EXPECT_TRUE(bad.empty()) << name << ":\n" << listed(bad) << text;
 }
 
 // Only the node and segment checks, for a file whose extra commands are not FINESSE's.
@@ -124,11 +127,7 @@ inline void expect_placed_kat(const std::string& name, int ib = 1, std::optional
                               std::optional<int> rs2 = std::nullopt) {
   const std::string text = read_file(name);
   const auto bad = kat_check::trace_problems(text, traced_segments(ib, rs1, rs2));
-  EXPECT_TRUE(bad.empty()) << name << ":\n" << [&] {
-    std::string s;
-    for (const auto& b : bad) s += b + "\n";
-    return s + text;
-  }();
+  EXPECT_TRUE(bad.empty()) << name << ":\n" << listed(bad) << text;
 }
 
 // The exporter's entries, each followed by the checks of the file it wrote, when it wrote one.
@@ -145,6 +144,18 @@ inline void checked_finesse_f(std::string_view cfile, const lucetra::FinesseFile
   lucetra::finesse_f(cfile, a);
   const std::string name = written_kat(a.file, a.ib.value_or(1));
   if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2);
+}
+
+// In the caller's child: reads the layout in millimetres, traces it and exports it to
+// <file>.kat through the checks, standard error going to err.txt.
+inline void read_trace_export(const std::vector<std::string>& layout, const std::string& file) {
+  no_kat();
+  lucetra::lq_init({.plot = 0, .units = "mm"});
+  const int e = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (e >= 0) ::dup2(e, 2);
+  lucetra::input_c(layout);
+  lucetra::lq_trace();
+  checked_finesse_c({.file = file});
 }
 
 // Beam along x through two transmitting mirrors at normal incidence to a dump.
