@@ -28,6 +28,25 @@ bool PageCheck::refused(std::string_view consequence) const {
   return true;
 }
 
+ScaleCheck& ScaleCheck::operator()(const char* name, double v, double factor) {
+  if (bad_) return *this;
+  if (!std::isfinite(v)) reason_ = Reason::not_finite;
+  else if (!(std::fabs(v) >= smallest_scale)) reason_ = Reason::too_small;
+  else if (!(std::fabs(v * factor) <= largest_page_value)) reason_ = Reason::too_large;
+  else return *this;
+  bad_ = name;
+  return *this;
+}
+
+bool ScaleCheck::refused(std::string_view consequence) const {
+  if (!bad_) return false;
+  const char* what = reason_ == Reason::not_finite ? " is not a finite number!  "
+                     : reason_ == Reason::too_small ? " is too small to be drawn!  "
+                                                     : " is too large to be written on the page!  ";
+  ps_msg(2, std::string("Parameter ") + bad_ + what + std::string(consequence));
+  return true;
+}
+
 std::string escaped_string(std::string_view v) {
   std::string r;
   string_units(v, std::string_view::npos, [&r](std::string_view piece) { r += piece; });

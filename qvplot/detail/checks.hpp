@@ -59,6 +59,27 @@ class PageCheck {
   const char* bad_ = nullptr;
 };
 
+// Collects the first given scale factor or size that cannot be drawn: not finite, of a
+// magnitude below smallest_scale (zero included), or whose page value (times its factor to
+// paper units) lies beyond largest_page_value.
+//   if (detail::ScaleCheck{}("sx", a.sx, 1.0)("size", a.size, gsf).refused()) return;
+class ScaleCheck {
+ public:
+  ScaleCheck& operator()(const char* name, double v, double factor);
+  ScaleCheck& operator()(const char* name, const std::optional<double>& v, double factor) {
+    return v ? (*this)(name, *v, factor) : *this;
+  }
+  // Sends "Parameter <name> is not a finite number!", "... is too small to be drawn!" or
+  // "... is too large to be written on the page!", each followed by the consequence, as an
+  // error of the calling routine and returns true when a value was refused.
+  bool refused(std::string_view consequence = "Nothing drawn.") const;
+
+ private:
+  enum class Reason { none, not_finite, too_small, too_large };
+  const char* bad_ = nullptr;
+  Reason reason_ = Reason::none;
+};
+
 // The text with the package's minimal escaping for a PostScript string: an escape stays with
 // what it escapes, a parenthesised stretch that balances (at most max_balanced characters)
 // stays whole, a parenthesis without partner gets a backslash and a lone trailing backslash

@@ -11,5 +11,9 @@ inline constexpr double smallest_log_value = 2.2250738585072014e-307;
 // the reals of a PostScript interpreter (single precision, up to 3.4e38), so that its own
 // sums and products of such values stay finite. The number texts reach it without loss.
 inline constexpr double largest_page_value = 1e30;
+// Scale factors and sizes (text and symbol scales, font and symbol sizes, transform scales)
+// whose magnitude lies below this are refused: the interpreter would divide by them or
+// invert a transform that holds them, and no page shows what they draw.
+inline constexpr double smallest_scale = 1e-6;
 
 }  // namespace qvplot::detail
