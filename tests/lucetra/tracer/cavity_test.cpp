@@ -224,6 +224,37 @@ TEST(CavityEvaluation, FinesseUndefinedDarkAndLosslessCavities) {
   });
   EXPECT_NE(lossless.file("err.txt").find("No loss in cavity #1! Resonance enhancement ignored."), std::string::npos)
       << lossless.file("err.txt");
+  EXPECT_EQ(lossless.file("err.txt").find("Round-trip factor"), std::string::npos) << lossless.file("err.txt");
+}
+
+// A round-trip gain (a above 1: the cavity M1 - M3 holds the cavity M2 - M3, whose enhanced
+// light comes back to M1 stronger than it left): no finesse and no bandwidth are computed,
+// the record keeps its values, and the warning on the missing loss names the factor.
+TEST(CavityEvaluation, ARoundTripGainLeavesTheFinesseUndefined) {
+  const auto child = test_support::run_layout_child("round_trip_gain", [] {
+    capture_stderr();
+    start_run();
+    lucetra::input_c(std::vector<std::string>{
+        "b 0., 0., 0.3, p=1. # laser",
+        "c cnts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=3 # M1",
+        "c cnts(t)r, 150., 0., rd=10., r=0.9, t=0.1, mct=3 # M2",
+        "c r, 250., 0., rd=10., rc=-500., r=1. # M3",
+    });
+    lucetra::lq_trace();
+    require(cav(1).fin == 0.0 && cav(1).bw == 0.0, "finesse and bandwidth of the record kept");
+    require(cav(2).fin > 0.0 && cav(2).bw > 0.0, "the inner cavity has its finesse");
+  });
+  const std::string out = child.out(), err = child.file("err.txt");
+  EXPECT_NE(out.find("*** Round-trip phase = 0.000E+0,  FSR = 999.3E+6,  Finesse undefined!\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Finesse = -"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Bandwidth =-"), std::string::npos) << out;
+  EXPECT_NE(err.find("     No loss in cavity #1! Resonance enhancement ignored.\n"
+                     "\a\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n"
+                     "     Round-trip factor of cavity #1 is 1.849E+0 (above 1)!\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(count(err, "(above 1)!"), 1u) << err;
 }
 
 // ------------------------------------------------------------------------- stability and alignment
