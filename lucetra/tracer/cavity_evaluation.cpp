@@ -141,6 +141,7 @@ class CavityEvaluation {
     for (int q = 0; q < 2; ++q) {
       const Matrix2& m = r_.m3[q];
       mode_[q] = eigenmode(m, knh);
+      keep_mode_gouy(q, m);
       if (!mode_[q]) {
         if (eigenmode_undefined(m))
           lq_msg(0, std::string(labels[q]) + bold + "  Mode of Cavity " + nn_ + " undefined!" + plain);
@@ -158,6 +159,16 @@ class CavityEvaluation {
         lq_msg(0, qvutil::trim_right(line));
       }
     }
+  }
+
+  // Below level 3 the final cycle runs with the entering beam, whose Gouy sum over a round
+  // trip is no property of the cavity unless it is the eigenmode: the eigenmode's round-trip
+  // Gouy phase of the plane is kept for the end of the final cycle.
+  void keep_mode_gouy(int q, const Matrix2& m) {
+    if (t_.mode_gouy.size() <= static_cast<std::size_t>(n_)) t_.mode_gouy.resize(static_cast<std::size_t>(n_) + 1);
+    std::optional<double>& g = t_.mode_gouy[static_cast<std::size_t>(n_)][static_cast<std::size_t>(q)];
+    g.reset();
+    if (mode_[q] && c_.mct < 3) g = eigenmode_gouy(m);
   }
 
   // Closing mismatch, its angle from now on in the angle unit.
