@@ -67,8 +67,13 @@ void flush_units();                    // flushes every open unit
 // Exit routines of the packages that open documents: every fatal message runs them (after
 // the exit routine its caller passed, and routines of a higher floor first), so that any
 // fatal message ends the open documents before the process ends. Registering a routine
-// again changes nothing.
+// again changes nothing. While a routine is registered, an allocation that fails and that no
+// caller handles (an uncaught std::bad_alloc or std::length_error) is the fatal message
+// "(Re)Allocation of memory failed!"; the handlers of the host are back when the last
+// routine is dropped.
 void at_fatal_end(void (*routine)(), int floor);
+// The package's document or run has ended: its routine is taken off the list.
+void drop_fatal_end(void (*routine)());
 
 // ---------------------------------------------------------------- call trace
 // Pushes `name` when present, pops when absent; `collect` switches the usage

@@ -277,11 +277,18 @@ void flush_units() {
 }
 
 void at_fatal_end(void (*routine)(), int floor) {
+  detail::guard_allocations();
   auto& ends = detail::state().fatal_ends;
   for (const auto& e : ends)
     if (e.routine == routine) return;
   ends.push_back({routine, floor});
   std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.floor > b.floor; });
+}
+
+void drop_fatal_end(void (*routine)()) {
+  auto& ends = detail::state().fatal_ends;
+  std::erase_if(ends, [routine](const auto& e) { return e.routine == routine; });
+  if (ends.empty()) detail::end_allocation_guard();
 }
 
 }  // namespace qvutil
