@@ -127,12 +127,12 @@ void finesse(int iu, const FinesseArgs& a) {
   const bool run = write_extra_commands(iu, a.cmds, out);
   if (out.failed()) {
     out.discard();
-    cannot_write(name);
+    detail::report_write_error(name, skipped);
     return;
   }
   if (!detail::finish_and_run(out, run, a.opts)) {
     out.discard();
-    cannot_write(name);
+    detail::report_write_error(name, skipped);
   }
 }
 
