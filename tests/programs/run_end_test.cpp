@@ -73,6 +73,10 @@ TEST(RunEnd, FailuresInsideTheRunEndThroughTheFatalPath) {
       {"data_folder_removed", "Write error on file 'out/data.txt'!", "t.ps", "out"},
   };
   for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator ends the process itself when memory runs out.
+    if (std::string(c.what) == "text_without_memory") continue;
+#endif
     ScratchDir dir;
     const RunResult r = test_support::run_program({RUN_END_DRIVER, c.what}, dir.path());
     EXPECT_EQ(r.status, 3) << c.what << "\n" << r.err;
@@ -90,6 +94,9 @@ TEST(RunEnd, FailuresInsideTheRunEndThroughTheFatalPath) {
 
 // The routine in which memory ran out is named, and the page holds what was drawn before.
 TEST(RunEnd, MemoryThatRunsOutNamesTheRoutineAndKeepsTheDrawing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no failing allocation under the address sanitizer";
+#endif
   ScratchDir dir;
   const RunResult r = test_support::run_program({RUN_END_DRIVER, "text_without_memory"}, dir.path());
   EXPECT_NE(r.err.find("FATAL ERROR in PS_TEXT"), std::string::npos) << r.err;
