@@ -296,7 +296,7 @@ void lq_vq(const VqArgs& a) {
   if (!out.close()) {
     std::error_code ec;
     std::filesystem::remove(name, ec);
-    cannot_write(name);
+    detail::report_write_error(name, skipped);
     return;
   }
   if (a.plot.value_or(1) >= 2) run_vqcr(name);
