@@ -159,6 +159,7 @@ std::vector<int> entered_cavities(const detail::VqExport& x, int first_split) {
   detail::VqFile none;  // never opened: every line is dropped
   detail::VqExport dry = x;
   dry.out = &none;
+  dry.warn = false;
   dry.isb = first_split;
   detail::write_beam_path(dry);
   for (int p = lo; p <= hi; ++p) s.in(p).irs[1] = seconds[static_cast<std::size_t>(p - lo)];

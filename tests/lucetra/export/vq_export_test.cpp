@@ -257,13 +257,13 @@ TEST(VqFrame, Cavities) {
       EXPECT_TRUE(has_line(lines, l)) << l;
     expect_valid("c.f90");
     TracedLayout::store().ca(1).fin = 10.0;
-    export_vq({.sg = 3, .file = "c10"});
+    export_vq({.sg = 3, .file = "c10"}, Stores::used);
     lines = file_lines("c10.f90");
     EXPECT_TRUE(has_line(lines, "    nrt(1)=20                          ! number of round trips in cavity 1"));
     EXPECT_TRUE(has_line(lines, "    real           :: sg=3.E0          ! size of the grid"));
     // An unclosed cavity keeps the largest real as its finesse.
     TracedLayout::store().ca(1).fin = lucetra::huge;
-    export_vq({.file = "open"});
+    export_vq({.file = "open"}, Stores::used);
     EXPECT_TRUE(has_line(file_lines("open.f90"), "    nrt(1)=2147483647                  ! number of round trips in cavity 1"));
   }, 0, "");
 }
@@ -406,7 +406,7 @@ TEST(VqPath, TwoMirrorCavity) {
     EXPECT_EQ(s.rs(2).ip, 1);      // the segment after the cavity's start is its child
     // A second export finds the cavity's interference consumed, and an export that ends
     // inside the cavity does not reach its exit: their loops are closed at the end.
-    export_vq({.file = "again"});
+    export_vq({.file = "again"}, Stores::used);
     EXPECT_EQ(s.inc, 1);
     export_vq({.rs2 = 2, .file = "inside"});
     for (const char* name : {"again.f90", "inside.f90"}) {
@@ -516,7 +516,7 @@ TEST(VqPath, Split) {
     expect_valid("split.f90");
     // A change of branch whose parent is no split segment: only the two lines, then on.
     TracedLayout::store().sb(1).irs = 99;
-    export_vq({.file = "nosplit"});
+    export_vq({.file = "nosplit"}, Stores::used);
     const auto c = body("nosplit.f90");
     const std::size_t at = index_of(c, "!  Continue at # BS:");
     ASSERT_LT(at + 1, c.size());
@@ -647,14 +647,14 @@ TEST(VqPath, FailedLookupsBecomeComments) {
     TwoMirror T(L);
     auto& s = TracedLayout::store();
     s.in(1).irs[0] = 2;  // no pending interference registered at the cavity's start
-    export_vq({.file = "lost"});
+    export_vq({.file = "lost"}, Stores::used);
     const auto c = body("lost.f90");
     EXPECT_TRUE(has_line(c, "      ! rs1: line left out, no pending interference at the entrance of cavity 1"));
     expect_valid("lost.f90");
     // After a cavity exit without a change of branch the next field index lies past the array.
     s.in(1).irs = {1, 3};
     s.rs(4).ip = 3;
-    export_vq({.file = "past"});
+    export_vq({.file = "past"}, Stores::used);
     const auto p = body("past.f90");
     EXPECT_EQ(p.back(), "    ! rs4: line left out, regular field 2 beyond 1");
     expect_valid("past.f90");
