@@ -9,6 +9,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/units.hpp"
+#include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
@@ -29,6 +30,24 @@ constexpr int max_cavity_depth = 1024;
 
 void cannot_write(const std::string& name) {
   lq_msg(2, "File \"" + name + "\" cannot be opened for writing!" + skipped);
+}
+
+// The first grating surface on which a segment of the range ends, or at which a branch the
+// range takes up starts: its surface lines would take the store's grating mark for a
+// transmittance. 0 when there is none.
+int grating_in_range(int rs1, int rs2) {
+  const auto& s = detail::store_state();
+  auto grating = [&s](int k) {
+    const int sf = s.rs.holds(k) ? s.rs(k).s2 : 0;
+    return sf > 0 && s.sf.holds(sf) && s.sf(sf).igr > 0 ? sf : 0;
+  };
+  for (int k = rs1; k <= rs2; ++k) {
+    if (const int g = grating(k)) return g;
+    if (k < rs2 && s.rs.holds(k + 1) && s.rs(k + 1).ip != k) {
+      if (const int g = grating(s.rs(k + 1).ip)) return g;
+    }
+  }
+  return 0;
 }
 
 // Sections 1 to 3: header, declarations, set-up and the start field.
@@ -215,6 +234,14 @@ void lq_vq(const VqArgs& a) {
     rs2 = irn;
   }
   rs2 = std::min(rs2, s.rs.ubound());
+  if (const int g = grating_in_range(rs1, rs2)) {
+    const std::string nm(std::string_view(s.sf(g).nm));
+    lq_msg(2, "Currently grating surfaces cannot yet be dealt with correctly by LQ_VQ!\\\\(Surface " + detail::num(g) +
+                  " '" + detail::without_controls(qvutil::trim_right(nm.substr(std::min<std::size_t>(2, nm.size()))),
+                                                  std::nullopt) +
+                  "'.)  Creation of Vorquel program skipped.");
+    return;
+  }
 
   // The file is opened before any mark is left on the stores, so that a refused file
   // leaves them as they were.

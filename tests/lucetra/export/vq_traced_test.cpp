@@ -160,6 +160,28 @@ TEST(VqTraced, RangeOfABeamNeverTraced) {
 
 namespace {
 
+// A grating written as a plain surface would take the store's grating mark for its
+// transmittance and dump the light of its order: refused as the FINESSE file is, and no
+// program is written.
+TEST(VqTraced, GratingInRangeIsRefused) {
+  const auto child = run_layout_child("vq_grating", [] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 0.3, p=1. # laser",
+                                              "c r-1, 100., 0., rd=10., ag=150., gf=600., r-1=0.9 # G",
+                                              "c d, 100., 100., rd=10., ag=90. # D"});
+    lucetra::lq_trace();
+    export_vq({.file = "grating"});
+    EXPECT_FALSE(fs::exists("grating.f90"));
+    // A range whose segments miss the grating is written.
+    export_vq({.rs1 = 2, .file = "after"});
+    EXPECT_TRUE(fs::exists("after.f90"));
+  }, 0,
+      "Currently grating surfaces cannot yet be dealt with correctly by LQ_VQ!\n"
+      " *\\(Surface 1 'G'\\.\\)  Creation of Vorquel program skipped\\.");
+  EXPECT_EQ(child.file("after.f90").find("su_surf"), std::string::npos);
+}
+
 // The trace resumes the split-off reflection at the splitter into the interference that the
 // returning beam (segment 3) registered later. That pair cannot be written at segment 1:
 // it is left out with a comment and a warning, and the walk goes on in its field, so that
