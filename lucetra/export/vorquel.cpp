@@ -50,6 +50,15 @@ int grating_in_range(int rs1, int rs2) {
   return 0;
 }
 
+// The round trips of a cavity loop: one at least, so that the loop runs; a raised count is
+// told, with the cavity's number in the layout.
+int round_trips(int cavity, double finesse) {
+  const int n = detail::vq_round_trips(finesse);
+  if (n >= 1) return n;
+  lq_msg(1, "Number of round trips in cavity #" + detail::num(cavity) + " raised to 1!");
+  return 1;
+}
+
 // Sections 1 to 3: header, declarations, set-up and the start field.
 void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, double sg) {
   using namespace detail;
@@ -92,7 +101,7 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
   for (int j = 1; j <= ncav; ++j) {
     const int k = x.cavities[static_cast<std::size_t>(j - 1)];
     const double fin = s.ca.holds(k) ? s.ca(k).fin : 0.0;
-    out.line(vq_commented(ind + "nrt(" + vq_int(j) + ")=" + vq_int(vq_round_trips(fin)),
+    out.line(vq_commented(ind + "nrt(" + vq_int(j) + ")=" + vq_int(round_trips(k, fin)),
                           "! number of round trips in cavity " + vq_int(k), vq_call_column));
   }
   if (ncav > 0)

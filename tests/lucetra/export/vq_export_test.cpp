@@ -287,11 +287,45 @@ TEST(VqFrame, TenCavities) {
     const auto lines = file_lines("ten.f90");
     EXPECT_TRUE(has_line(lines, "    integer        :: nrt(10)           ! number of round trips in cavities"));
     EXPECT_TRUE(has_line(lines, "    integer        :: irt10             ! index of round trips"));
-    EXPECT_TRUE(has_line(lines, "    nrt(10)=0                          ! number of round trips in cavity 10"));
+    EXPECT_TRUE(has_line(lines, "    nrt(10)=1                          ! number of round trips in cavity 10"));
     EXPECT_TRUE(has_line(lines, "                      do irt10=1,nrt(10)       ! loop over cavity 10"));
     EXPECT_TRUE(has_line(lines, "    allocate(pwc(2,maxval(nrt),10))    ! build-up of power in cavities"));
     EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 10);
     expect_valid("ten.f90");
+  }, 0, "");
+}
+
+// The round-trip count is ceiling(2 * finesse), and one at least: a finesse of 0 (a cavity
+// not evaluated, or whose finesse is undefined) or below 0 (a round-trip gain) still lets
+// the loop run once, and the raised count is told.
+TEST(VqFrame, RoundTripCountOfOneAtLeast) {
+  run_layout_child("vq_frame_round_trips", [] {
+    no_vqcr();
+    struct Case {
+      const char* what;
+      double finesse;
+      const char* count;
+      bool told;
+    };
+    const std::vector<Case> cases{
+        {"a round-trip gain", -4.9, "1", true},
+        {"no finesse", 0.0, "1", true},
+        {"a finesse below one half", 0.3, "1", false},
+        {"an ordinary finesse", 10.2, "21", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      TracedLayout L;
+      TwoMirror T(L, c.finesse);
+      const std::string stem = "count" + std::to_string(++n);
+      const auto said = test_support::messages_of([&] { export_vq({.file = stem}); });
+      std::string line = "    nrt(1)=" + std::string(c.count);
+      line += std::string(39 - line.size(), ' ') + "! number of round trips in cavity 1";
+      EXPECT_TRUE(has_line(file_lines(stem + ".f90"), line)) << line;
+      EXPECT_EQ(said.others.find("Number of round trips in cavity #1 raised to 1!") != std::string::npos, c.told)
+          << said.others;
+    }
   }, 0, "");
 }
 
@@ -344,7 +378,7 @@ TEST(VqFrame, CavitiesTheBeamDoesNotReach) {
     }
     const auto lines = file_lines("inner.f90");
     for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
-                          "    nrt(1)=0                           ! number of round trips in cavity 2",
+                          "    nrt(1)=1                           ! number of round trips in cavity 2",
                           "    do irt1=1,nrt(1)                   ! loop over cavity 2",
                           "    end do                             ! end loop over cavity 2"})
       EXPECT_TRUE(has_line(lines, l)) << l;
