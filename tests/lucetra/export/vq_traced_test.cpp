@@ -220,6 +220,28 @@ TEST(VqTraced, InterferenceWhoseFirstSegmentComesLater) {
   if (have_gfortran()) expect_compiles(file);
 }
 
+// The Michelson whose FINESSE file loses segments when the range starts at the splitter:
+// the program propagates every segment the start field reaches, the whole path and the
+// range from segment 2 alike (the reflected arm split off before segment 2 has no field).
+TEST(VqTraced, MichelsonWholeAndFromTheSplitter) {
+  const std::vector<std::string> michelson{
+      "b 0., 0., 0.3, p=1. # laser", "c s(r)trt, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+      "c r, 200., 0., rd=10., rc=-300., r=1. # EX", "c r, 100., 100., rd=10., ag=90., rc=-300., r=1. # EY",
+      "c dd, 100., -100., rd=10., ag=-90. # PD"};
+  auto propagated = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find("! propagate rs") != std::string::npos) out.push_back(l.substr(l.find("! propagate rs") + 12));
+    return out;
+  };
+  EXPECT_EQ(propagated(traced_program("vq_michelson_whole", michelson, {})),
+            (std::vector<std::string>{"rs1: @ beam start -> # BS", "rs2: # BS -> # EX", "rs3: # EX -> # BS",
+                                      "rs4: # BS -> # PD", "rs5: # BS -> # EY", "rs6: # EY -> # BS",
+                                      "rs7: # BS -> # PD"}));
+  EXPECT_EQ(propagated(traced_program("vq_michelson_range", michelson, {.rs1 = 2, .rs2 = 5})),
+            (std::vector<std::string>{"rs2: # BS -> # EX", "rs3: # EX -> # BS", "rs4: # BS -> # PD"}));
+}
+
 // The check that every segment is propagated: a left-out line in place of the propagation
 // does not count.
 TEST(VqTraced, PropagationCheck) {
