@@ -1,7 +1,8 @@
 # Build, test and benchmark entry points.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+BENCH_BUILD ?= build-bench
+JOBS        ?= $(shell nproc 2>/dev/null || echo 4)
 
 # Debian packages the build and the tests need, with a file that shows each is there.
 TOOLS := cmake:/usr/bin/cmake g++:/usr/bin/g++ libgtest-dev:/usr/include/gtest/gtest.h libgmock-dev:/usr/include/gmock/gmock.h \
@@ -42,16 +43,18 @@ run:
 test: tools build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks build in a folder of their own, so that $(BUILD) never builds them.
 bench: tools
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOPTICAL_LAYOUT_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	$(BUILD)/bench/number_bench
-	$(BUILD)/bench/writer_bench
-	$(BUILD)/bench/plot_bench
-	$(BUILD)/bench/contour_bench
-	$(BUILD)/bench/trace_bench
-	$(BUILD)/bench/reader_bench
-	$(BUILD)/bench/program_bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DOPTICAL_LAYOUT_BENCH=ON -DOPTICAL_LAYOUT_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/number_bench
+	$(BENCH_BUILD)/bench/writer_bench
+	$(BENCH_BUILD)/bench/plot_bench
+	$(BENCH_BUILD)/bench/contour_bench
+	$(BENCH_BUILD)/bench/trace_bench
+	$(BENCH_BUILD)/bench/reader_bench
+	$(BENCH_BUILD)/bench/binding_bench
+	$(BENCH_BUILD)/bench/program_bench
 
 asan: tools
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DOPTICAL_LAYOUT_ASAN=ON
@@ -59,4 +62,4 @@ asan: tools
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -5,18 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "lucetra/store/binding_table.hpp"
 #include "lucetra/store/records.hpp"
 #include "lucetra/store/settings.hpp"
 #include "lucetra/store/stores.hpp"
 
 namespace lucetra::detail {
-
-// A binding table: entries 0 .. ub(), entry 0 the sentinel; no entries: not created.
-struct BindingTable {
-  std::vector<bound_variable> entries;
-  int ub() const { return static_cast<int>(entries.size()) - 1; }  // mnba, mnbc, mnbr, mnbi
-  bool exists() const { return !entries.empty(); }
-};
 
 struct StoreState : Settings {
   // ------------------------------------------------ stores

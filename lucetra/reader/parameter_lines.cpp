@@ -44,12 +44,12 @@ void bind_option(Reading& r, const std::string& key, std::string_view name, std:
   const BoundNames names(s);
   const std::string_view prefix = std::string_view(r.prefix).substr(0, r.prefix_length);
   const ExpressionContext ctx{names, prefix};
-  if (find_bound(s.bound_r, key) != nullptr) {
+  if (s.bound_r.find(key) != nullptr) {
     const auto e = get_rval(value, ctx);
     if (!e.ok()) lq_fatal(expression_message(e, r.location(), prefix));
     if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location()));
     bind_r(key, e.value);
-  } else if (find_bound(s.bound_i, key) != nullptr) {
+  } else if (s.bound_i.find(key) != nullptr) {
     const auto e = get_ival(value, ctx);
     if (!e.ok()) lq_fatal(expression_message(e, r.location(), prefix));
     if (e.conversion_status > 0) lq_fatal(conversion_message(name, r.location()));

@@ -1,4 +1,4 @@
-// The four binding tables: bind_a, bind_c, bind_r, bind_i.
+// The four binding tables (bind_a, bind_c, bind_r, bind_i) and the index of keys beside each.
 #include "lucetra/store/bindings.hpp"
 
 #include <new>
@@ -21,29 +21,20 @@ void check_key(std::string_view key) {
     lq_msg(1, "Key '" + std::string(t) + "' truncated after 32 characters!");
 }
 
-// The entry of key among entries 1 .. ub (the key as passed, trailing blanks ignored).
-bound_variable* find(BindingTable& table, std::string_view key) {
-  for (std::size_t i = 1; i < table.entries.size(); ++i)
-    if (blank_equal(table.entries[i].key, key)) return &table.entries[i];
-  return nullptr;
-}
-
-// A new entry for key: the table grows by exactly one; a table not yet created gets its
-// sentinel first, unless this binding is the sentinel itself.
+// A new entry for key; a table not yet created gets its sentinel first, unless this binding
+// is the sentinel itself.
 bound_variable& append(BindingTable& table, std::string_view key) {
   try {
     if (!table.exists() && qvutil::trim_right(key) != sentinel_key) {
-      table.entries.reserve(2);
       bound_variable sentinel;
       sentinel.key = fixed_text(sentinel_key, bound_variable::key_len);
       sentinel.action = blanks(bound_variable::action_len);
-      table.entries.push_back(std::move(sentinel));
+      table.append(std::move(sentinel));
     }
-    table.entries.reserve(table.entries.size() + 1);
     bound_variable entry;
     entry.key = fixed_text(key, bound_variable::key_len);
     entry.action = blanks(bound_variable::action_len);
-    table.entries.push_back(std::move(entry));
+    return table.append(std::move(entry));
   } catch (const std::bad_alloc&) {
     lq_fatal("(Re)allocation of space for bound variables failed!");
   }
@@ -51,6 +42,31 @@ bound_variable& append(BindingTable& table, std::string_view key) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::size_t BindingTable::position(std::string_view key) const {
+  const auto it = first_.find(qvutil::trim_right(key));
+  // An index ahead of the entries belongs to a table freed since: nothing is bound.
+  if (it == first_.end() || it->second >= entries.size()) return 0;
+  return it->second;
+}
+
+bound_variable& BindingTable::append(bound_variable entry) {
+  if (indexed_ > entries.size()) {  // the table was freed since: a new index
+    first_.clear();
+    indexed_ = 0;
+  }
+  entries.push_back(std::move(entry));
+  // Entry 0, the sentinel, is never found by its key; a later entry of a key already bound
+  // is not found either, the first one is. indexed_ moves past an entry only once it is in
+  // the index, so an entry whose indexing failed is taken up by the next append.
+  for (; indexed_ < entries.size(); ++indexed_)
+    if (indexed_ > 0) first_.try_emplace(std::string(qvutil::trim_right(entries[indexed_].key)), indexed_);
+  return entries.back();
+}
+
+}  // namespace detail
 
 void bind_a(std::string_view key, std::string_view action) {
   qvutil::TraceScope trace("LQ_BIND");
@@ -60,7 +76,7 @@ void bind_a(std::string_view key, std::string_view action) {
   }
   check_key(key);
   auto& table = detail::store_state().bound_a;
-  bound_variable* e = find(table, key);
+  bound_variable* e = table.find(key);
   if (!e) e = &append(table, key);
   e->action = fixed_text(action, bound_variable::action_len);
 }
@@ -89,7 +105,7 @@ void bind_r(std::string_view key, double value) {
   qvutil::TraceScope trace("LQ_BIND");
   check_key(key);
   auto& table = detail::store_state().bound_r;
-  bound_variable* e = find(table, key);
+  bound_variable* e = table.find(key);
   if (!e) e = &append(table, key);
   e->real = value;
 }
@@ -98,7 +114,7 @@ void bind_i(std::string_view key, int value) {
   qvutil::TraceScope trace("LQ_BIND");
   check_key(key);
   auto& table = detail::store_state().bound_i;
-  bound_variable* e = find(table, key);
+  bound_variable* e = table.find(key);
   if (!e) e = &append(table, key);
   e->integer = value;
 }

@@ -1,9 +1,12 @@
 // Binding tables: keys, replacing and appending, the sentinels, the references of bound
-// character arrays, the limits and their messages.
+// character arrays, the limits and their messages; the index of keys against a search of the
+// entries in order.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lucetra/lucetra.hpp"
@@ -147,6 +150,105 @@ TEST(Bindings, BindingBeforeTheFirstStart) {
       ASSERT_EQ(t->ub(), 0);
       EXPECT_EQ(t->entries[0].key, sentinel);
     }
+  });
+}
+
+// A key of a letter and a number.
+std::string numbered(char letter, int i) {
+  std::string key(1, letter);
+  key += std::to_string(i);
+  return key;
+}
+
+// What a search of entries 1 .. ub() in order finds: the first entry of the key, trailing
+// blanks ignored; the index must find the same entry.
+const lucetra::bound_variable* first_in_order(const lucetra::detail::BindingTable& t, const std::string& key) {
+  for (int i = 1; i <= t.ub(); ++i)
+    if (lucetra::blank_equal(t.entries[static_cast<std::size_t>(i)].key, key)) return &t.entries[static_cast<std::size_t>(i)];
+  return nullptr;
+}
+
+// A table grown far past its first size, with the keys where a look-up by index could part
+// from the search in order: replaced keys early and late, keys that begin other keys, case
+// and leading blanks, cut long keys, the sentinel's own key bound by a caller, and a
+// character-array key bound twice.
+TEST(Bindings, TheIndexFindsWhatTheSearchInOrderFinds) {
+  test_support::run_layout_child("bind_index", [] {
+    lucetra::lq_init({.plot = 0});
+    // The expected real table: key as stored (trimmed) and value, in the order of first binding.
+    std::vector<std::pair<std::string, double>> model;
+    const auto bind = [&](const std::string& key, double value) {
+      lucetra::bind_r(key, value);
+      const std::string stored = rtrim(key.substr(0, std::min<std::size_t>(key.size(), 32)));
+      for (auto& [k, v] : model)
+        if (rtrim(key).size() <= 32 && k == stored) {
+          v = value;
+          return;
+        }
+      model.emplace_back(stored, value);
+    };
+    for (int i = 0; i < 3000; ++i) bind(numbered('k', i), i);
+    const std::string long_key = std::string(32, 'L') + "tail";
+    struct Case {
+      const char* what;
+      std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"first key, replaced", "k0"},
+        {"a key in the middle, with trailing blanks", "k1500   "},
+        {"the last key", "k2999"},
+        {"a key that begins others (k1, k10, k100 ...)", "k1"},
+        {"a new key that an old one begins", "k29990"},
+        {"a new key that begins old ones", "k"},
+        {"case counts", "K0"},
+        {"a leading blank counts", " k0"},
+        {"a key of 40 characters", long_key},
+        {"its 32 characters", std::string(32, 'L')},
+        {"the sentinel's key", "\x7f"},
+    };
+    for (int round = 0; round < 2; ++round)
+      for (const Case& c : cases) bind(c.key, 10000.0 + round);
+    const auto& t = layout().bound_r;
+    ASSERT_EQ(t.ub(), static_cast<int>(model.size()));
+    EXPECT_EQ(t.entries[0].key, sentinel) << "the sentinel stays";
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(rtrim(t.entries[i + 1].key), model[i].first) << "entry " << i + 1;
+      EXPECT_EQ(t.entries[i + 1].real, model[i].second) << model[i].first;
+    }
+    for (const Case& c : cases)
+      EXPECT_EQ(t.find(c.key), first_in_order(t, c.key)) << c.what;
+    for (const std::string& key : std::vector<std::string>{"k0", "k2999 ", "nobody", "", "\x7f", std::string(32, 'L') + "x"})
+      EXPECT_EQ(t.find(key), first_in_order(t, key)) << "'" << key << "'";
+    EXPECT_EQ(t.find(long_key), nullptr) << "a key longer than 32 characters equals none";
+
+    // Character arrays: every binding appends; the first entry of a key is the one found.
+    static std::vector<std::string> first(1, std::string(128, 'a')), second(1, std::string(128, 'b'));
+    for (int i = 0; i < 100; ++i) lucetra::bind_c(numbered('c', i), second);
+    lucetra::bind_c("tt", first);
+    lucetra::bind_c("tt", second);
+    const auto& c = layout().bound_c;
+    ASSERT_NE(c.find("tt"), nullptr);
+    EXPECT_EQ(c.find("tt"), &c.entries[101]);
+    EXPECT_EQ(c.find("tt  ")->lines.line(1), first[0]);
+  });
+}
+
+// A freed table starts a new index: a key of the run before is not found, and binding it
+// again makes entry 1, not the entry it had.
+TEST(Bindings, AFreedTableStartsANewIndex) {
+  test_support::run_layout_child("bind_index_freed", [] {
+    lucetra::lq_init({.plot = 0});
+    for (int i = 0; i < 50; ++i) lucetra::bind_i(numbered('n', i), i);
+    lucetra::lq_exit();
+    EXPECT_EQ(layout().bound_i.find("n49"), nullptr) << "freed, before a new run";
+    lucetra::lq_init({.plot = 0});
+    const auto& t = layout().bound_i;
+    EXPECT_EQ(t.find("n49"), nullptr);
+    lucetra::bind_i("n49", 7);
+    lucetra::bind_i("n49", 8);
+    ASSERT_EQ(t.ub(), 1);
+    EXPECT_EQ(t.find("n49"), &t.entries[1]);
+    EXPECT_EQ(t.entries[1].integer, 8);
   });
 }
 
