@@ -286,6 +286,9 @@ void stroke_curve(const PsPlotArgs& a, bool closed, bool ends) {
 void ps_plot(int n, int np, const PsPlotArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_PLOT");
+  const std::string mtext = mode_text(a);
+  const detail::FigureCall figure(mtext);
+  if (figure.dropped()) return;
   if (refused_values(np, a)) return;
   auto& s = detail::state();
   const long long N = np < 0 ? -static_cast<long long>(np) : np;
@@ -300,10 +303,9 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
   if (N >= 1 && (!place_points(n, np, N, a, c) || !curve_moves(N, sp, closed, c))) return;
 
   // Path mode and placement.
-  const std::string mtext = mode_text(a);
   const bool begins = mtext.find_first_of("bB") != std::string::npos;
   const bool ends = mtext.find_first_of("eE") != std::string::npos;
-  detail::open_figure_path(a.mode.has_value(), begins);
+  detail::open_figure_path(a.mode.has_value(), mtext);
   if (N >= 1) {
     xf(n, {.xl = c.X, .yb = c.Y, .angle = a.angle, .shear = a.shear, .clip = a.clip, .sx = a.sx, .sy = a.sy,
            .mode = mtext});
@@ -327,7 +329,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
 
   // End of the figure, or back to the unplaced coordinates.
   if (ends) {
-    detail::end_figure(mtext.find('E') != std::string::npos);
+    detail::end_figure();
   } else if (!qvutil::trim_right(s.retross).empty()) {
     ps_out({qvutil::trim_right(s.retross)});
   }

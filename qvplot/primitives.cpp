@@ -55,7 +55,6 @@ constexpr double deg = std::numbers::pi / 180.0;
 struct PathMode {
   std::string m;
   bool given = false;
-  bool begins() const { return m.find_first_of("bB") != std::string::npos; }
   bool ends() const { return m.find_first_of("eE") != std::string::npos; }
 };
 
@@ -74,7 +73,7 @@ PathMode path_mode(const std::optional<std::string>& mode) {
 // Pending arrow-head clips, the figure's opening and its placement.
 void open_figure(int n, const PathMode& p, XfArgs xa) {
   auto& st = state();
-  detail::open_figure_path(p.given, p.begins());
+  detail::open_figure_path(p.given, p.m);
   xa.mode = p.m;
   xf(n, xa);
   ps_out({qvutil::trim_right(st.tross)});
@@ -96,7 +95,7 @@ void close_figure(const PathMode& p, bool close, std::optional<int> fill, const 
     ps_out({ends ? "ST" : "MS"});
   }
   if (ends) {
-    detail::end_figure(p.m.find('E') != std::string::npos);
+    detail::end_figure();
   } else {
     ps_out({qvutil::trim_right(st.retross)});
   }
@@ -141,6 +140,9 @@ void ps_line(int n, const PsLineArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_LINE");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("x1", a.x1)("y1", a.y1)("x2", a.x2)("y2", a.y2)("xm1", a.xm1)("ym1", a.ym1)("xm2", a.xm2)("ym2", a.ym2);
   check("dx", a.dx)("dy", a.dy)("len", a.len)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
@@ -175,7 +177,6 @@ void ps_line(int n, const PsLineArgs& a) {
     }
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa;
   xa.xu = a.x1;
   xa.xl = a.xm1;
@@ -202,6 +203,9 @@ void ps_arc(int n, const PsArcArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARC");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("rux", a.rux)("a1", a.a1)("a2", a.a2)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("r", a.r)("ruy", a.ruy)("angle", a.angle)("shear", a.shear);
@@ -234,7 +238,6 @@ void ps_arc(int n, const PsArcArgs& a) {
     return;
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
   xa.sx = fx;
   xa.sy = fy;
@@ -266,6 +269,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_QUAD");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("wu", a.wu)("hu", a.hu)("rc", a.rc)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("w", a.w)("h", a.h)("xu2", a.xu2)("yu2", a.yu2);
@@ -313,7 +319,6 @@ void ps_quad(int n, const PsQuadArgs& a) {
       h = spare_h;
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
   xa.sx = a.sx;
   xa.sy = a.sy;
