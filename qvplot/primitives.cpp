@@ -2,6 +2,7 @@
 // that join several calls into one connected figure.
 #include "qvplot/primitives.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -191,8 +192,13 @@ void ps_line(int n, const PsLineArgs& a) {
   xa.sy = a.sy;
   detail::PageCheck page;
   page(a.len ? "len" : a.x2 ? "x2" : "xm2", vx, gsf)(a.y2 ? "y2" : "ym2", vy, gsf)("lw", a.lw, gsf);
+  detail::ScaleCheck scale;
+  const double extent = std::max({1.0, std::fabs(gsf * vx), std::fabs(gsf * vy)});
+  scale("sx", a.sx, extent)("sy", a.sy, extent);
   // The start point first: a far start also makes the line's vector long.
-  if (detail::placement_refused(n, xa, {"x1", "xm1", "xc", "xr", "y1", "ym1", "ym", "yt"}) || page.refused()) return;
+  if (detail::placement_refused(n, xa, {"x1", "xm1", "xc", "xr", "y1", "ym1", "ym", "yt"}) || page.refused() ||
+      scale.refused())
+    return;
   open_figure(n, p, xa);
   ps_out({"H", num(gsf * vx), num(gsf * vy), "L"});
   const bool styled = a.color || a.lw || a.pattern || a.cap || a.join || a.miter;
@@ -243,7 +249,10 @@ void ps_arc(int n, const PsArcArgs& a) {
   xa.sy = fy;
   detail::PageCheck page;
   page(a.rux ? "rux" : a.ruy ? "ruy" : "r", radius, 1.0)("lw", a.lw, st.gsf);
-  if (page.refused() || detail::placement_refused(n, xa)) return;
+  // The factors scale the radius; with both radii given, the y factor also holds their ratio.
+  detail::ScaleCheck scale;
+  scale("fx", a.fx, radius)("fy", a.fy, radius)("fx", fx, radius)(a.rux && a.ruy ? "ruy" : "fy", fy, radius);
+  if (page.refused() || scale.refused() || detail::placement_refused(n, xa)) return;
   open_figure(n, p, xa);
   if (a.closed.value_or(0) == 2) ps_out({"H"});  // a sector starts at the centre
 
@@ -325,7 +334,10 @@ void ps_quad(int n, const PsQuadArgs& a) {
   detail::PageCheck page;
   page(a.xu2 ? "xu2" : a.wu ? "wu" : "w", w, 1.0)(a.yu2 ? "yu2" : a.hu ? "hu" : "h", h, 1.0);
   page("rc", a.rc, st.gsf)("lw", a.lw, st.gsf);
-  if (page.refused() || detail::placement_refused(n, xa)) return;
+  detail::ScaleCheck scale;
+  const double extent = std::max({1.0, std::fabs(w), std::fabs(h)});
+  scale("sx", a.sx, extent)("sy", a.sy, extent);
+  if (page.refused() || scale.refused() || detail::placement_refused(n, xa)) return;
   open_figure(n, p, xa);
   if (a.ref) ps_out({num(-w * (*a.ref)[0]), num(-h * (*a.ref)[1]), "XL"});
   const double rc = a.rc.value_or(0.0);

@@ -172,6 +172,50 @@ TEST_F(Primitives, PendingArrowClipsGoBeforeAFigureWithALetter) {
             "700. 300. XL H 0. 280. L ST E GR");
 }
 
+// Scale factors the page cannot hold or too small to be drawn refuse the figure with an error
+// naming them; a cap or join that the interpreter does not know is refused alone, and the rest
+// of the call is drawn.
+TEST_F(Primitives, ScalesAndLineStylesThePageCannotHold) {
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* want;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ps_line sx too large", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sx = 1e300}); }, "",
+       "Parameter sx is too large to be written on the page!  Nothing drawn."},
+      {"ps_line sy below the floor", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sy = 1e-300}); }, "",
+       "Parameter sy is too small to be drawn!  Nothing drawn."},
+      {"ps_quad sx zero", [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .sx = 0}); }, "",
+       "Parameter sx is too small to be drawn!  Nothing drawn."},
+      {"ps_arc fy too large", [] { qvplot::ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fy = -1e300}); }, "",
+       "Parameter fy is too large to be written on the page!  Nothing drawn."},
+      {"ps_arc: a y radius far below the x radius makes the y factor too small",
+       [] { qvplot::ps_arc(1, {.xu = 5, .yu = 2, .rux = 1, .ruy = 1e-20}); }, "",
+       "Parameter ruy is too small to be drawn!  Nothing drawn."},
+      {"a large scale within the page is drawn", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sx = 1e6}); },
+       "NP 500. 300. XL 1.E6 1.E6 scale H 200. 0. L ST GR", ""},
+      {"ps_line cap 3: the rest of the style stays",
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .cap = 3, .join = 1}); },
+       "NP 500. 300. XL H 200. 0. L 2 SC 1 LJ ST GR", "Parameter cap is not 0, 1 or 2!  Ignored."},
+      {"ps_quad join -1", [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .join = -1}); },
+       "NP 500. 300. XL 50. 50. QA ST GR", "Parameter join is not 0, 1 or 2!  Ignored."},
+      {"ps_arc join 2 is kept", [] { qvplot::ps_arc(1, {.a2 = 0.3, .xl = 0, .yb = 0, .r = 10, .join = 2}); },
+       "NP 500. 300. XL 0. 0. 100. 0. 17.188734 arc 2 LJ ST GR", ""},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const std::string t = tokens(c.draw);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t, tokens_of(c.want)) << c.what;
+    if (*c.error)
+      EXPECT_NE(err.find(c.error), std::string::npos) << c.what << "\n" << err;
+    else
+      EXPECT_EQ(err, "") << c.what;
+  }
+}
+
 TEST_F(Primitives, SkippedFramesWriteNothing) {
   const int depth = qvutil::trace_depth();
   EXPECT_EQ(tokens([] {
