@@ -332,6 +332,8 @@ void ps_set(const PsSetArgs& a) {
   detail::default_ps_init(a.prt ? std::optional<std::string_view>(*a.prt) : std::nullopt);
   auto& s = detail::state();
   if (detail::PageCheck{}("size", a.size, s.gsf)("lw", a.lw, s.gsf).refused("Ignored.")) return;
+  // A size of 0 or below leaves the font size; a positive one must be large enough to show.
+  if (a.size && *a.size > 0 && detail::ScaleCheck{}("size", *a.size, s.gsf).refused("Ignored.")) return;
   const bool out = document_open();
 
   if (a.color) set_color(std::nullopt, *a.color, 1);
@@ -373,8 +375,16 @@ void ps_set(const PsSetArgs& a) {
     s.clw = *a.lw;
     if (out) ps_out({num(s.gsf * *a.lw), "LW"});
   }
-  if (a.cap && out) ps_out({inum(*a.cap), "LC"});
-  if (a.join && out) ps_out({inum(*a.join), "LJ"});
+  // Caps and joins beyond the three the interpreter knows would stop the document.
+  auto line_style = [out](const char* name, const std::optional<int>& v, const char* op) {
+    if (!v) return;
+    if (*v < 0 || *v > 2)
+      ps_msg(2, std::string("Parameter ") + name + " is not 0, 1 or 2!  Ignored.");
+    else if (out)
+      ps_out({inum(*v), op});
+  };
+  line_style("cap", a.cap, "LC");
+  line_style("join", a.join, "LJ");
   if (a.miter && out) ps_out({num(1.0 / std::max(std::abs(std::sin(*a.miter / 2.0)), 1e-6)), "ML"});
 
   if (a.pattern) {

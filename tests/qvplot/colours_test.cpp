@@ -415,6 +415,12 @@ TEST(GraphicsState, PsSetOutput) {
         {"pattern undefined", [](PsSetArgs& a) { a.pattern = 13; }, "", "     Pattern for index 13 undefined!\n", 9,
          4},
         {"pattern defined", [](PsSetArgs& a) { a.pattern = 12; }, "12 LP", "", 9, 4},
+        {"a cap outside 0 to 2 is refused alone", [](PsSetArgs& a) { a.lw = 0.2, a.cap = 3, a.join = 1; },
+         "2. LW 1 LJ", "     Parameter cap is not 0, 1 or 2!  Ignored.\n", 9, 4},
+        {"so is a join", [](PsSetArgs& a) { a.cap = 0, a.join = -1; }, "0 LC",
+         "     Parameter join is not 0, 1 or 2!  Ignored.\n", 9, 4},
+        {"a size below the floor refuses the call", [](PsSetArgs& a) { a.color = 2, a.size = 1e-300; }, "",
+         "     Parameter size is too small to be drawn!  Ignored.\n", 9, 4},
     };
     for (const auto& c : cases) {
       PsSetArgs a;
@@ -430,7 +436,7 @@ TEST(GraphicsState, PsSetOutput) {
         EXPECT_EQ(m.others, "") << c.what;
       }
     }
-    EXPECT_DOUBLE_EQ(st().clw, 1.0);
+    EXPECT_DOUBLE_EQ(st().clw, 0.2);
   });
 }
 
