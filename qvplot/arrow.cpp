@@ -111,12 +111,8 @@ std::optional<Aim> aim_on_curve(int n, int count, int k, int k2, XAt xat, YAt ya
   return aim;
 }
 
-}  // namespace
-
-void ps_arrow(int n, double lh, const PsArrowArgs& a) {
-  if (detail::frame_skipped(n)) return;
-  qvutil::TraceScope trace("PS_ARROW");
-  if (!detail::require_frame(n)) return;
+// The arrow in frame n, which is set up, with the call trace pushed.
+void draw_arrow(int n, double lh, const PsArrowArgs& a) {
   detail::FiniteCheck check;
   check("lh", lh)("x", a.x)("y", a.y)("angle", a.angle)("wd", a.wd)("sg", a.sg)("ll", a.ll)("lw", a.lw);
   const std::size_t k_points = a.k && *a.k > 0 ? static_cast<std::size_t>(*a.k) + 1 : 0;
@@ -158,10 +154,7 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
   const double dir = std::fmod(a.angle.value_or(0.0) + aim->theta, 2.0 * std::numbers::pi);
 
   const HeadMode h = head_mode(a, st.noa);
-  if (h.begins()) {
-    ps_out({"NP"});
-    st.figure_style = detail::StyleSnapshot::now();
-  }
+  if (h.begins()) detail::begin_figure(h.m);
   XfArgs xa;
   xa.xl = aim->px / gsf;
   xa.yb = aim->py / gsf;
@@ -191,9 +184,7 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
   }
 
   if (h.ends()) {
-    if (h.m.find('E') != std::string::npos) ps_out({"E"});
-    ps_out({"GR"});
-    st.figure_style.restore();
+    detail::end_figure();
   } else {
     const std::string retross(qvutil::trim_right(st.retross));
     ps_out({retross});
@@ -218,6 +209,17 @@ void ps_arrow(int n, double lh, const PsArrowArgs& a) {
     line.mode = h.shaft;
     ps_line(n, line);
   }
+}
+
+}  // namespace
+
+void ps_arrow(int n, double lh, const PsArrowArgs& a) {
+  if (detail::frame_skipped(n)) return;
+  qvutil::TraceScope trace("PS_ARROW");
+  if (!detail::require_frame(n)) return;
+  // The arrow's share in a figure, head and shaft together.
+  const detail::FigureCall figure(a.mode ? std::string_view(*a.mode).substr(0, 1) : std::string_view("be"));
+  if (!figure.dropped()) draw_arrow(n, lh, a);
 }
 
 }  // namespace qvplot

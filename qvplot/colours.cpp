@@ -2,16 +2,21 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -103,6 +108,66 @@ int dash_elements(const std::string& pattern) {
     in_word = !blank;
   }
   return count;
+}
+
+// One PostScript number at the start of t (sign, digits with at most one point, exponent),
+// its length in len; nullopt when t does not start with one or it is beyond the doubles.
+std::optional<double> leading_number(std::string_view t, std::size_t& len) {
+  auto digit = [&t](std::size_t i) { return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); };
+  std::size_t i = 0, digits = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  while (digit(i)) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') ++i;
+  while (digit(i)) ++i, ++digits;
+  if (digits == 0) return std::nullopt;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (!digit(j)) return std::nullopt;
+    while (digit(j)) ++j;
+    i = j;
+  }
+  const std::string_view number = t.substr(t[0] == '+' ? 1 : 0, t[0] == '+' ? i - 1 : i);
+  double v = 0.0;
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) return std::nullopt;
+  len = i;
+  return v;
+}
+
+// True when the pattern text is what the interpreter takes as a dash pattern: "[", lengths
+// separated by blanks, "]", optionally an offset. The lengths are not negative and not all zero,
+// and every number lies within the page's reach; anything else would stop the document where
+// the pattern is selected.
+bool dash_pattern(std::string_view t) {
+  auto blanks = [&t](std::size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    return i;
+  };
+  auto in_reach = [](double v) { return std::fabs(v) <= detail::largest_page_value; };
+  std::size_t i = blanks(0);
+  if (i >= t.size() || t[i] != '[') return false;
+  i = blanks(i + 1);
+  bool any = false, nonzero = false;
+  while (i < t.size() && t[i] != ']') {
+    std::size_t len = 0;
+    const std::optional<double> v = leading_number(t.substr(i), len);
+    if (!v || *v < 0 || !in_reach(*v)) return false;
+    any = true;
+    nonzero = nonzero || *v > 0;
+    i += len;
+    if (i < t.size() && t[i] != ']' && t[i] != ' ' && t[i] != '\t') return false;
+    i = blanks(i);
+  }
+  if (i >= t.size() || (any && !nonzero)) return false;
+  i = blanks(i + 1);
+  if (i < t.size()) {
+    std::size_t len = 0;
+    const std::optional<double> offset = leading_number(t.substr(i), len);
+    if (!offset || !in_reach(*offset)) return false;
+    i = blanks(i + len);
+  }
+  return i == t.size();
 }
 
 // Grows or shrinks the pattern table to slots 0 to size-1, keeping its contents.
@@ -199,6 +264,11 @@ int ps_pattern(std::optional<std::string> pattern, std::optional<int> index, std
     }
   } else {
     const std::string text(qvutil::trim_right(*pattern));
+    if (!dash_pattern(text)) {
+      ps_msg(2, "Parameter pattern is not a dash pattern (lengths in brackets and an offset)!  Ignored.");
+      if (use && *use != 0 && document_open()) ps_out({"0 LP"});
+      return 0;
+    }
     if (dash_elements(text) > 11) ps_msg(2, "Maximum number (11) of elements in dash pattern exceeded!  Ignored.");
 
     // The slot, and the table size it needs.
@@ -262,6 +332,8 @@ void ps_set(const PsSetArgs& a) {
   detail::default_ps_init(a.prt ? std::optional<std::string_view>(*a.prt) : std::nullopt);
   auto& s = detail::state();
   if (detail::PageCheck{}("size", a.size, s.gsf)("lw", a.lw, s.gsf).refused("Ignored.")) return;
+  // A size of 0 or below leaves the font size; a positive one must be large enough to show.
+  if (a.size && *a.size > 0 && detail::ScaleCheck{}("size", *a.size, s.gsf).refused("Ignored.")) return;
   const bool out = document_open();
 
   if (a.color) set_color(std::nullopt, *a.color, 1);
@@ -303,8 +375,16 @@ void ps_set(const PsSetArgs& a) {
     s.clw = *a.lw;
     if (out) ps_out({num(s.gsf * *a.lw), "LW"});
   }
-  if (a.cap && out) ps_out({inum(*a.cap), "LC"});
-  if (a.join && out) ps_out({inum(*a.join), "LJ"});
+  // Caps and joins beyond the three the interpreter knows would stop the document.
+  auto line_style = [out](const char* name, const std::optional<int>& v, const char* op) {
+    if (!v) return;
+    if (*v < 0 || *v > 2)
+      ps_msg(2, std::string("Parameter ") + name + " is not 0, 1 or 2!  Ignored.");
+    else if (out)
+      ps_out({inum(*v), op});
+  };
+  line_style("cap", a.cap, "LC");
+  line_style("join", a.join, "LJ");
   if (a.miter && out) ps_out({num(1.0 / std::max(std::abs(std::sin(*a.miter / 2.0)), 1e-6)), "ML"});
 
   if (a.pattern) {

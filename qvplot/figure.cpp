@@ -1,11 +1,27 @@
 // Steps shared by the drawing routines with path modes.
 #include "qvplot/detail/figure.hpp"
 
+#include <vector>
+
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 
 namespace qvplot::detail {
+namespace {
+
+// A figure open on the page: plain (gsave and path), connected (also the connected-figure
+// dictionary, closed by "E"), or refused (its beginning call wrote nothing, so its later calls
+// write nothing either).
+enum class OpenFigure { plain, connected, refused };
+
+// The open figures, innermost last; never destroyed, as the package state.
+std::vector<OpenFigure>& open_figures() {
+  static auto* figures = new std::vector<OpenFigure>();
+  return *figures;
+}
+
+}  // namespace
 
 StyleSnapshot StyleSnapshot::now() {
   const auto& s = state();
@@ -24,20 +40,82 @@ bool frame_set_up(int n) {
   return n <= s.nfr && s.fr.allocated() && s.fr(n).notset != 1;
 }
 
-void open_figure_path(bool mode_given, bool begins) {
+FigurePart figure_part(std::string_view mode_text) {
+  const bool begins = mode_text.find_first_of("bB") != std::string_view::npos;
+  const bool ends = mode_text.find_first_of("eE") != std::string_view::npos;
+  return begins && ends ? FigurePart::whole : begins ? FigurePart::begin : ends ? FigurePart::end : FigurePart::piece;
+}
+
+FigureCall::FigureCall(std::string_view mode_text) : part_(figure_part(mode_text)) {
+  auto& open = open_figures();
+  const bool in_refused = !open.empty() && open.back() == OpenFigure::refused;
+  switch (part_) {
+    case FigurePart::whole:
+      break;
+    case FigurePart::begin:
+      // A figure begun inside a dropped one is dropped with it; its end finds it.
+      if (in_refused) {
+        open.push_back(OpenFigure::refused);
+        dropped_ = true;
+      }
+      break;
+    case FigurePart::piece:
+      dropped_ = in_refused;
+      break;
+    case FigurePart::end:
+      if (open.empty()) {
+        ps_msg(2, "No figure is open to be ended!  Nothing drawn.");
+        dropped_ = true;
+      } else if (in_refused) {
+        open.pop_back();
+        dropped_ = true;
+      }
+      break;
+  }
+  depth_ = open.size();
+}
+
+FigureCall::~FigureCall() {
+  if (dropped_) return;
+  auto& open = open_figures();
+  switch (part_) {
+    case FigurePart::begin:
+      if (open.size() <= depth_) open.push_back(OpenFigure::refused);
+      break;
+    case FigurePart::whole:
+      while (open.size() > depth_) end_figure();
+      break;
+    case FigurePart::end:
+      while (open.size() >= depth_ && !open.empty()) end_figure();
+      break;
+    case FigurePart::piece:
+      break;
+  }
+}
+
+void open_figure_path(bool mode_given, std::string_view mode_text) {
   auto& s = state();
   if (mode_given && s.noa > 0) {
     ps_out({inum(s.noa), "AC"});
     s.noa = 0;
   }
-  if (begins) {
-    ps_out({"NP"});
-    s.figure_style = StyleSnapshot::now();
-  }
+  if (mode_text.find_first_of("bB") != std::string_view::npos) begin_figure(mode_text);
 }
 
-void end_figure(bool connected) {
-  if (connected) ps_out({"E"});
+void begin_figure(std::string_view mode_text) {
+  ps_out({"NP"});
+  state().figure_style = StyleSnapshot::now();
+  open_figures().push_back(mode_text.find('B') != std::string_view::npos ? OpenFigure::connected
+                                                                         : OpenFigure::plain);
+}
+
+void end_figure() {
+  auto& open = open_figures();
+  if (open.empty()) return;
+  const OpenFigure innermost = open.back();
+  open.pop_back();
+  if (innermost == OpenFigure::refused) return;  // nothing of it was written
+  if (innermost == OpenFigure::connected) ps_out({"E"});
   ps_out({"GR"});
   state().figure_style.restore();
 }

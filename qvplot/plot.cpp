@@ -30,6 +30,14 @@ namespace {
 constexpr int block_max = 100;         // moves per block: at most 200 numbers on the operand stack
 constexpr int piece_moves = 4;         // moves per piece
 constexpr std::size_t piece_max = 120; // characters per piece
+// Interpolated spline points of one call, in all: each takes two work values and one move of
+// the page, so a larger nsp is lowered to keep the call's memory and page within bounds.
+constexpr long long max_spline_points = 1000000;
+// The longest symbol piece written whole: the writer keeps a piece of up to 160 characters on
+// one line. A longer symbol string continues over lines.
+constexpr std::size_t symbol_piece_max = 160;
+// Characters of a long symbol string per line.
+constexpr std::size_t symbol_line_max = 120;
 
 std::string count_text(long long n) {
   char buf[24];
@@ -77,6 +85,35 @@ bool refused_values(int np, const PsPlotArgs& a) {
   if (pairs) check("xy", a.xy, used);
   else check("xv", a.xv, used)("yv", a.yv, used);
   return check.refused();
+}
+
+// A symbol size the page cannot show; a size of 0 or below leaves the current size.
+bool refused_size(const PsPlotArgs& a) {
+  return a.size && *a.size > 0 && detail::ScaleCheck{}("size", *a.size, detail::state().gsf).refused();
+}
+
+// Scales of the placement that the page cannot hold, for the curve's extent in paper units
+// (and the symbols' size) with at least one paper unit.
+bool refused_scales(long long N, const PsPlotArgs& a, bool symbols, const Curve& c) {
+  const auto& s = detail::state();
+  double extent = 1.0;
+  for (long long j = 1; j <= N; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    extent = std::max({extent, std::fabs(c.px[k]), std::fabs(c.py[k])});
+  }
+  if (symbols) extent = std::max(extent, s.gsf * (a.size && *a.size > 0 ? *a.size : s.cfs));
+  return detail::ScaleCheck{}("sx", a.sx, extent)("sy", a.sy, extent).refused();
+}
+
+// Spline points per segment: nsp when positive, lowered so that the call's segments hold at
+// most max_spline_points in all.
+int spline_points(std::optional<int> nsp, long long segments) {
+  const int sp = std::max(nsp.value_or(0), 0);
+  if (segments < 1 || sp <= max_spline_points / segments) return sp;
+  const int taken = static_cast<int>(max_spline_points / segments);
+  ps_msg(1, "Parameter nsp is too large: more than " + count_text(max_spline_points) +
+                " spline points in one call!  nsp = " + count_text(taken) + " taken.");
+  return taken;
 }
 
 // The N points in drawing order, a frame from the data when frame n is not set up, the origin,
@@ -223,8 +260,7 @@ std::string mode_text(const PsPlotArgs& a) {
 // The symbol drawn at every point instead of a line; returns the operator of the move blocks.
 std::string set_up_symbol(const PsPlotArgs& a) {
   auto& s = detail::state();
-  s.cfi = a.sfont.value_or(35);
-  ps_set({.color = a.color, .font = s.cfi, .fontname = a.fontname, .size = a.size, .lw = a.slw});
+  ps_set({.color = a.color, .font = a.sfont.value_or(35), .fontname = a.fontname, .size = a.size, .lw = a.slw});
   std::string cmd;
   if (a.fill) {
     cmd = detail::inum(set_color(std::nullopt, a.fill)) + " OF";
@@ -233,10 +269,26 @@ std::string set_up_symbol(const PsPlotArgs& a) {
   } else {
     cmd = "S";
   }
+  const std::string_view symbol = qvutil::trim_right(*a.symbol);
+  std::string tail = "){";
+  tail += cmd + "}" + detail::num(s.cfs);
   std::string shown = "(";
-  shown += detail::escaped_string(qvutil::trim_right(*a.symbol));
-  shown += "){" + cmd + "}" + detail::num(s.cfs);
-  ps_out({shown});
+  shown += detail::escaped_string(symbol);
+  shown += tail;
+  if (shown.size() <= symbol_piece_max) {
+    ps_out({shown});
+  } else {
+    // One string still, continued over lines: a backslash before the line end joins them.
+    shown = "(";
+    detail::string_units(symbol, symbol_line_max, [&shown](std::string_view unit) {
+      if (shown.size() + unit.size() > symbol_line_max) {
+        ps_out({shown + "\\"}, 1);
+        shown.clear();
+      }
+      shown += unit;
+    });
+    ps_out({shown + tail});
+  }
   ps_out({"CS 0. 0. 1 PC"});
   return "PC";
 }
@@ -286,24 +338,28 @@ void stroke_curve(const PsPlotArgs& a, bool closed, bool ends) {
 void ps_plot(int n, int np, const PsPlotArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_PLOT");
+  const std::string mtext = mode_text(a);
+  const detail::FigureCall figure(mtext);
+  if (figure.dropped()) return;
   if (refused_values(np, a)) return;
   auto& s = detail::state();
   const long long N = np < 0 ? -static_cast<long long>(np) : np;
 
   const bool closed = a.closed && *a.closed != 0;
-  const int sp = std::max(a.nsp.value_or(0), 0);
   const bool symbols = a.symbol && a.symbol->find_first_not_of(' ') != std::string::npos;
+  if (symbols && refused_size(a)) return;
+  const int sp = spline_points(a.nsp, closed ? N : N - 1);
   // Moves written: a closed curve's last move, back to point 1, is left to the closing.
   const long long T = N < 1 ? 0 : closed ? N * (sp + 1LL) - 1 : (N - 1) * (sp + 1LL);
 
   Curve c;
-  if (N >= 1 && (!place_points(n, np, N, a, c) || !curve_moves(N, sp, closed, c))) return;
+  if (N >= 1 && (!place_points(n, np, N, a, c) || refused_scales(N, a, symbols, c) || !curve_moves(N, sp, closed, c)))
+    return;
 
   // Path mode and placement.
-  const std::string mtext = mode_text(a);
   const bool begins = mtext.find_first_of("bB") != std::string::npos;
   const bool ends = mtext.find_first_of("eE") != std::string::npos;
-  detail::open_figure_path(a.mode.has_value(), begins);
+  detail::open_figure_path(a.mode.has_value(), mtext);
   if (N >= 1) {
     xf(n, {.xl = c.X, .yb = c.Y, .angle = a.angle, .shear = a.shear, .clip = a.clip, .sx = a.sx, .sy = a.sy,
            .mode = mtext});
@@ -327,7 +383,7 @@ void ps_plot(int n, int np, const PsPlotArgs& a) {
 
   // End of the figure, or back to the unplaced coordinates.
   if (ends) {
-    detail::end_figure(mtext.find('E') != std::string::npos);
+    detail::end_figure();
   } else if (!qvutil::trim_right(s.retross).empty()) {
     ps_out({qvutil::trim_right(s.retross)});
   }

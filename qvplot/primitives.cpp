@@ -2,6 +2,7 @@
 // that join several calls into one connected figure.
 #include "qvplot/primitives.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -55,7 +56,6 @@ constexpr double deg = std::numbers::pi / 180.0;
 struct PathMode {
   std::string m;
   bool given = false;
-  bool begins() const { return m.find_first_of("bB") != std::string::npos; }
   bool ends() const { return m.find_first_of("eE") != std::string::npos; }
 };
 
@@ -74,7 +74,7 @@ PathMode path_mode(const std::optional<std::string>& mode) {
 // Pending arrow-head clips, the figure's opening and its placement.
 void open_figure(int n, const PathMode& p, XfArgs xa) {
   auto& st = state();
-  detail::open_figure_path(p.given, p.begins());
+  detail::open_figure_path(p.given, p.m);
   xa.mode = p.m;
   xf(n, xa);
   ps_out({qvutil::trim_right(st.tross)});
@@ -96,7 +96,7 @@ void close_figure(const PathMode& p, bool close, std::optional<int> fill, const 
     ps_out({ends ? "ST" : "MS"});
   }
   if (ends) {
-    detail::end_figure(p.m.find('E') != std::string::npos);
+    detail::end_figure();
   } else {
     ps_out({qvutil::trim_right(st.retross)});
   }
@@ -141,6 +141,9 @@ void ps_line(int n, const PsLineArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_LINE");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("x1", a.x1)("y1", a.y1)("x2", a.x2)("y2", a.y2)("xm1", a.xm1)("ym1", a.ym1)("xm2", a.xm2)("ym2", a.ym2);
   check("dx", a.dx)("dy", a.dy)("len", a.len)("angle", a.angle)("shear", a.shear)("sx", a.sx)("sy", a.sy)("lw", a.lw);
@@ -175,7 +178,6 @@ void ps_line(int n, const PsLineArgs& a) {
     }
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa;
   xa.xu = a.x1;
   xa.xl = a.xm1;
@@ -190,8 +192,13 @@ void ps_line(int n, const PsLineArgs& a) {
   xa.sy = a.sy;
   detail::PageCheck page;
   page(a.len ? "len" : a.x2 ? "x2" : "xm2", vx, gsf)(a.y2 ? "y2" : "ym2", vy, gsf)("lw", a.lw, gsf);
+  detail::ScaleCheck scale;
+  const double extent = std::max({1.0, std::fabs(gsf * vx), std::fabs(gsf * vy)});
+  scale("sx", a.sx, extent)("sy", a.sy, extent);
   // The start point first: a far start also makes the line's vector long.
-  if (detail::placement_refused(n, xa, {"x1", "xm1", "xc", "xr", "y1", "ym1", "ym", "yt"}) || page.refused()) return;
+  if (detail::placement_refused(n, xa, {"x1", "xm1", "xc", "xr", "y1", "ym1", "ym", "yt"}) || page.refused() ||
+      scale.refused())
+    return;
   open_figure(n, p, xa);
   ps_out({"H", num(gsf * vx), num(gsf * vy), "L"});
   const bool styled = a.color || a.lw || a.pattern || a.cap || a.join || a.miter;
@@ -202,6 +209,9 @@ void ps_arc(int n, const PsArcArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_ARC");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("rux", a.rux)("a1", a.a1)("a2", a.a2)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("r", a.r)("ruy", a.ruy)("angle", a.angle)("shear", a.shear);
@@ -234,13 +244,15 @@ void ps_arc(int n, const PsArcArgs& a) {
     return;
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
   xa.sx = fx;
   xa.sy = fy;
   detail::PageCheck page;
   page(a.rux ? "rux" : a.ruy ? "ruy" : "r", radius, 1.0)("lw", a.lw, st.gsf);
-  if (page.refused() || detail::placement_refused(n, xa)) return;
+  // The factors scale the radius; with both radii given, the y factor also holds their ratio.
+  detail::ScaleCheck scale;
+  scale("fx", a.fx, radius)("fy", a.fy, radius)("fx", fx, radius)(a.rux && a.ruy ? "ruy" : "fy", fy, radius);
+  if (page.refused() || scale.refused() || detail::placement_refused(n, xa)) return;
   open_figure(n, p, xa);
   if (a.closed.value_or(0) == 2) ps_out({"H"});  // a sector starts at the centre
 
@@ -266,6 +278,9 @@ void ps_quad(int n, const PsQuadArgs& a) {
   if (detail::frame_skipped(n)) return;
   qvutil::TraceScope trace("PS_QUAD");
   if (!detail::require_frame(n)) return;
+  const PathMode p = path_mode(a.mode);
+  const detail::FigureCall figure(p.m);
+  if (figure.dropped()) return;
   detail::FiniteCheck check;
   check("xu", a.xu)("yu", a.yu)("wu", a.wu)("hu", a.hu)("rc", a.rc)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx);
   check("yb", a.yb)("ym", a.ym)("yt", a.yt)("dy", a.dy)("w", a.w)("h", a.h)("xu2", a.xu2)("yu2", a.yu2);
@@ -313,14 +328,16 @@ void ps_quad(int n, const PsQuadArgs& a) {
       h = spare_h;
   }
 
-  const PathMode p = path_mode(a.mode);
   XfArgs xa = placement(a);
   xa.sx = a.sx;
   xa.sy = a.sy;
   detail::PageCheck page;
   page(a.xu2 ? "xu2" : a.wu ? "wu" : "w", w, 1.0)(a.yu2 ? "yu2" : a.hu ? "hu" : "h", h, 1.0);
   page("rc", a.rc, st.gsf)("lw", a.lw, st.gsf);
-  if (page.refused() || detail::placement_refused(n, xa)) return;
+  detail::ScaleCheck scale;
+  const double extent = std::max({1.0, std::fabs(w), std::fabs(h)});
+  scale("sx", a.sx, extent)("sy", a.sy, extent);
+  if (page.refused() || scale.refused() || detail::placement_refused(n, xa)) return;
   open_figure(n, p, xa);
   if (a.ref) ps_out({num(-w * (*a.ref)[0]), num(-h * (*a.ref)[1]), "XL"});
   const double rc = a.rc.value_or(0.0);

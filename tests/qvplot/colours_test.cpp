@@ -270,6 +270,7 @@ TEST(Colours, TableLimit) {
 
 TEST(Patterns, DefinitionsAndChecks) {
   with_document("patterns", [](PsCapture& doc) {
+    const char* not_dashes = "     Parameter pattern is not a dash pattern (lengths in brackets and an offset)!  Ignored.\n";
     EXPECT_EQ(st().pt_size, 8);
     struct Case {
       const char* what;
@@ -306,6 +307,18 @@ TEST(Patterns, DefinitionsAndChecks) {
         {"an undefined slot tested and selected", std::nullopt, 20, 1, 0, 64, "0 LP",
          "     Pattern for index 20 undefined!\n"},
         {"a defined slot selected", std::nullopt, 9, 1, 9, 64, "9 LP", ""},
+        {"an empty text is no dash pattern", "", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"no closing bracket", "[5 5", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"a string inside", "[5 (x)]", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"a backslash", "[5 5]\\", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"bytes beyond ASCII", "[5 5]\xc3\xa9", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"no brackets", "30 10", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"a negative length", "[5 -1]", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"lengths all zero", "[0 0.]", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"a length beyond the page", "[1e40 1]", std::nullopt, std::nullopt, 0, 64, "", not_dashes},
+        {"refused and selected: the solid line", "[x]", 30, 1, 0, 64, "0 LP", not_dashes},
+        {"points, exponents and a negative offset are dash patterns", "[.5 2.E1 3] -3", std::nullopt, std::nullopt,
+         14, 64, "PT 14 [[.5 2.E1 3] -3] put", ""},
     };
     for (const auto& c : cases) {
       int result = -99;
@@ -402,6 +415,12 @@ TEST(GraphicsState, PsSetOutput) {
         {"pattern undefined", [](PsSetArgs& a) { a.pattern = 13; }, "", "     Pattern for index 13 undefined!\n", 9,
          4},
         {"pattern defined", [](PsSetArgs& a) { a.pattern = 12; }, "12 LP", "", 9, 4},
+        {"a cap outside 0 to 2 is refused alone", [](PsSetArgs& a) { a.lw = 0.2, a.cap = 3, a.join = 1; },
+         "2. LW 1 LJ", "     Parameter cap is not 0, 1 or 2!  Ignored.\n", 9, 4},
+        {"so is a join", [](PsSetArgs& a) { a.cap = 0, a.join = -1; }, "0 LC",
+         "     Parameter join is not 0, 1 or 2!  Ignored.\n", 9, 4},
+        {"a size below the floor refuses the call", [](PsSetArgs& a) { a.color = 2, a.size = 1e-300; }, "",
+         "     Parameter size is too small to be drawn!  Ignored.\n", 9, 4},
     };
     for (const auto& c : cases) {
       PsSetArgs a;
@@ -417,7 +436,7 @@ TEST(GraphicsState, PsSetOutput) {
         EXPECT_EQ(m.others, "") << c.what;
       }
     }
-    EXPECT_DOUBLE_EQ(st().clw, 1.0);
+    EXPECT_DOUBLE_EQ(st().clw, 0.2);
   });
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/qvplot.hpp"
 #include "tests/support/plot_state.hpp"
@@ -132,6 +133,77 @@ TEST_F(Plot, SymbolsAndPathModes) {
   EXPECT_EQ(t[0], "2");
   EXPECT_EQ(t[1], "AC");
   EXPECT_EQ(s.noa, 0);
+}
+
+// What one call can ask of the page: a symbol font that does not exist, a symbol size below
+// the floor, a placement scale beyond the page, and far more spline points than one call draws.
+TEST_F(Plot, LimitsOfOneCall) {
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* want;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"symbol font 0: the current font stays",
+       [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = "l", .sfont = 0}); },
+       "NP 500. 300. XL 200. 280. M (l) { S } 5. CS 0. 0. 1 PC 400. -280. 200. 560. 2 PC GR", ""},
+      {"symbol font beyond the table",
+       [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = "l", .sfont = 1000}); },
+       "NP 500. 300. XL 200. 280. M (l) { S } 5. CS 0. 0. 1 PC 400. -280. 200. 560. 2 PC GR",
+       "Illegal font index 1000 !"},
+      {"symbol size below the floor", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = "l", .size = 1e-300}); },
+       "", "Parameter size is too small to be drawn!  Nothing drawn."},
+      {"placement scale beyond the page", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .sy = 1e28}); }, "",
+       "Parameter sy is too large to be written on the page!  Nothing drawn."},
+      {"symbols at a scale of 0", [] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .sx = 0, .symbol = "l"}); }, "",
+       "Parameter sx is too small to be drawn!  Nothing drawn."},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const std::string t = joined(tokens(c.draw));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t, c.want) << c.what;
+    if (*c.message)
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << "\n" << err;
+    else
+      EXPECT_EQ(err, "") << c.what;
+  }
+
+  // Three points, two segments: nsp is lowered so that they hold a million spline points.
+  testing::internal::CaptureStderr();
+  const auto t = tokens([] { qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .nsp = 1000000000}); });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Parameter nsp is too large: more than 1000000 spline points in one call!  nsp = 500000 taken."),
+            std::string::npos)
+      << err;
+  long long moves = 0;
+  for (std::size_t k = 1; k < t.size(); ++k)
+    if (t[k] == "PL") moves += std::atoll(t[k - 1].c_str());
+  EXPECT_EQ(moves, 2 * 500001LL);
+}
+
+// A symbol longer than a line is one string still, continued over lines, each of which the
+// writer keeps whole; its escaping is that of a short symbol.
+TEST_F(Plot, LongSymbolContinuesOverLines) {
+  std::string symbol;
+  for (int k = 0; k < 40; ++k) symbol += "ab(c)d\\) ";
+  doc_->mark();
+  qvplot::ps_plot(1, 3, {.xv = xs3, .yv = ys3, .symbol = symbol});
+  const std::string written = doc_->since();
+  std::string joined_lines;
+  std::size_t start = 0;
+  while (start < written.size()) {
+    const std::size_t end = written.find('\n', start);
+    const std::string line = written.substr(start, end - start);
+    EXPECT_LE(line.size(), 160u) << line;
+    joined_lines += line.ends_with("\\") ? line.substr(0, line.size() - 1) : line + "\n";
+    start = end == std::string::npos ? written.size() : end + 1;
+  }
+  std::string rtrimmed = symbol;
+  rtrimmed.erase(rtrimmed.find_last_not_of(' ') + 1);
+  const std::string want = "(" + qvplot::detail::escaped_string(rtrimmed) + "){S}5.";
+  EXPECT_NE(joined_lines.find(want), std::string::npos) << joined_lines;
 }
 
 TEST_F(Plot, MovesInBlocksAndPieces) {

@@ -2,11 +2,15 @@
 // figures, the frame test and the fatal checks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "qvplot/qvplot.hpp"
+#include "tests/support/plot_child.hpp"
 #include "tests/support/plot_state.hpp"
 #include "tests/support/ps_capture.hpp"
 
@@ -168,6 +172,50 @@ TEST_F(Primitives, PendingArrowClipsGoBeforeAFigureWithALetter) {
             "700. 300. XL H 0. 280. L ST E GR");
 }
 
+// Scale factors the page cannot hold or too small to be drawn refuse the figure with an error
+// naming them; a cap or join that the interpreter does not know is refused alone, and the rest
+// of the call is drawn.
+TEST_F(Primitives, ScalesAndLineStylesThePageCannotHold) {
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* want;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ps_line sx too large", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sx = 1e300}); }, "",
+       "Parameter sx is too large to be written on the page!  Nothing drawn."},
+      {"ps_line sy below the floor", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sy = 1e-300}); }, "",
+       "Parameter sy is too small to be drawn!  Nothing drawn."},
+      {"ps_quad sx zero", [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .sx = 0}); }, "",
+       "Parameter sx is too small to be drawn!  Nothing drawn."},
+      {"ps_arc fy too large", [] { qvplot::ps_arc(1, {.xl = 0, .yb = 0, .r = 10, .fy = -1e300}); }, "",
+       "Parameter fy is too large to be written on the page!  Nothing drawn."},
+      {"ps_arc: a y radius far below the x radius makes the y factor too small",
+       [] { qvplot::ps_arc(1, {.xu = 5, .yu = 2, .rux = 1, .ruy = 1e-20}); }, "",
+       "Parameter ruy is too small to be drawn!  Nothing drawn."},
+      {"a large scale within the page is drawn", [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .sx = 1e6}); },
+       "NP 500. 300. XL 1.E6 1.E6 scale H 200. 0. L ST GR", ""},
+      {"ps_line cap 3: the rest of the style stays",
+       [] { qvplot::ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .color = 2, .cap = 3, .join = 1}); },
+       "NP 500. 300. XL H 200. 0. L 2 SC 1 LJ ST GR", "Parameter cap is not 0, 1 or 2!  Ignored."},
+      {"ps_quad join -1", [] { qvplot::ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .join = -1}); },
+       "NP 500. 300. XL 50. 50. QA ST GR", "Parameter join is not 0, 1 or 2!  Ignored."},
+      {"ps_arc join 2 is kept", [] { qvplot::ps_arc(1, {.a2 = 0.3, .xl = 0, .yb = 0, .r = 10, .join = 2}); },
+       "NP 500. 300. XL 0. 0. 100. 0. 17.188734 arc 2 LJ ST GR", ""},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const std::string t = tokens(c.draw);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t, tokens_of(c.want)) << c.what;
+    if (*c.error)
+      EXPECT_NE(err.find(c.error), std::string::npos) << c.what << "\n" << err;
+    else
+      EXPECT_EQ(err, "") << c.what;
+  }
+}
+
 TEST_F(Primitives, SkippedFramesWriteNothing) {
   const int depth = qvutil::trace_depth();
   EXPECT_EQ(tokens([] {
@@ -179,6 +227,94 @@ TEST_F(Primitives, SkippedFramesWriteNothing) {
             }),
             "");
   EXPECT_EQ(qvutil::trace_depth(), depth);
+}
+
+// The figures open on the page decide what an end writes: an end with no open figure writes
+// nothing, a figure whose start was refused is dropped whole with the one error, and a figure
+// whose end was refused is still ended. Each case in a fresh process and document.
+TEST(FigureBookkeeping, EndsWriteOnlyWhatIsOpen) {
+  using qvplot::ps_arc;
+  using qvplot::ps_arrow;
+  using qvplot::ps_line;
+  using qvplot::ps_plot;
+  using qvplot::ps_quad;
+  static const std::array<std::array<double, 2>, 2> pts = {{{1, 1}, {2, 1}}};
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* want;                  // tokens written
+    const char* error;                 // text of the errors, in order ("" none)
+  };
+  const char* no_figure = "No figure is open to be ended!  Nothing drawn.";
+  const Case cases[] = {
+      {"ps_line e alone", [] { ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .mode = "e"}); }, "", no_figure},
+      {"ps_quad e alone", [] { ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .mode = "e"}); }, "", no_figure},
+      {"ps_arc e alone", [] { ps_arc(1, {.xl = 0, .yb = 0, .r = 5, .mode = "E"}); }, "", no_figure},
+      {"ps_plot e alone", [] { ps_plot(1, 2, {.xy = pts, .mode = "e"}); }, "", no_figure},
+      {"ps_arrow e alone, with its shaft", [] { ps_arrow(1, 5, {.x = 2, .y = 1, .ll = 10, .mode = "e"}); }, "",
+       no_figure},
+      {"a second e after one b",
+       [] {
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .mode = "b"});
+         ps_line(1, {.x1 = 1, .y1 = 0, .y2 = 1, .mode = "e"});
+         ps_line(1, {.x1 = 1, .y1 = 1, .x2 = 0, .mode = "e"});
+       },
+       "NP CF 500. 300. XL H 200. 0. L 500. 300. UT 700. 300. XL H 0. 280. L ST E GR", no_figure},
+      {"a refused start drops the figure's pieces and its end, the next figure is whole",
+       [] {
+         ps_line(1, {.x1 = 0, .y1 = 1e43, .x2 = 1, .mode = "b"});
+         ps_plot(1, 2, {.xy = pts, .mode = "c"});
+         ps_arc(1, {.xl = 0, .yb = 0, .r = 5, .mode = "c"});
+         ps_arrow(1, 5, {.x = 2, .y = 1, .mode = "c"});
+         ps_quad(1, {.xl = 0, .yb = 0, .w = 5, .fill = 2, .mode = "e"});
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .mode = "b"});
+         ps_line(1, {.x1 = 1, .y1 = 0, .y2 = 1, .mode = "e"});
+       },
+       "NP CF 500. 300. XL H 200. 0. L 500. 300. UT 700. 300. XL H 0. 280. L ST E GR",
+       "Parameter y1 is too large to be written on the page!  Nothing drawn."},
+      {"a figure begun inside a refused one is dropped with it",
+       [] {
+         ps_arrow(1, 5, {.x = 2, .y = std::numeric_limits<double>::infinity(), .mode = "b"});
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .mode = "b"});
+         ps_line(1, {.x1 = 1, .y1 = 0, .y2 = 1, .mode = "e"});
+         ps_line(1, {.x1 = 1, .y1 = 1, .x2 = 0, .mode = "e"});
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1});
+       },
+       "NP 500. 300. XL H 200. 0. L ST GR", "Parameter y is not a finite number!  Nothing drawn."},
+      {"a refused end still ends the figure",
+       [] {
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1, .mode = "b"});
+         ps_line(1, {.x1 = 1, .y1 = 0, .y2 = 1e40, .mode = "e"});
+         ps_line(1, {.x1 = 0, .y1 = 0, .x2 = 1});
+       },
+       "NP CF 500. 300. XL H 200. 0. L 500. 300. UT E GR NP 500. 300. XL H 200. 0. L ST GR",
+       "Parameter y2 is too large to be written on the page!  Nothing drawn."},
+      {"a path begun with s has no connected-figure dictionary to end",
+       [] {
+         ps_plot(1, 2, {.xy = pts, .mode = "s"});
+         ps_plot(1, 2, {.xy = pts, .mode = "e"});
+       },
+       "NP 500. 300. XL 200. 280. M 200. 0. 1 PL 500. 300. UT 500. 300. XL 200. 280. M 200. 0. 1 PL ST GR", ""},
+      {"an arrow with a shaft and no letter is one figure",
+       [] { ps_arrow(1, 5, {.x = 2, .y = 1, .ll = 10}); },
+       "NP CF 900. 580. XL 50. 25. 0. 4.47 AH 0 LC 0 LJ 20.01 ML MS 900. 580. UT { 900. 580. XL 56.47 27. 0. 2. AB"
+       " 900. 580. UT } 1 AC 900. 580. XL H -100. 0. L ST E GR",
+       ""},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    test_support::with_document("figure_" + std::to_string(++k), [&c](test_support::PsCapture& doc) {
+      qvplot::ps_frame(1, 0, 0, 10, 5);
+      doc.mark();
+      const auto m = test_support::messages_of(c.draw);
+      EXPECT_EQ(test_support::joined(doc.tokens_since()), test_support::tokens_of(c.want)) << c.what;
+      const std::string error = c.error;
+      // One error, however many calls the dropped figure had.
+      const std::size_t at = m.others.find(error);
+      EXPECT_TRUE(error.empty() ? m.others.empty() : at != std::string::npos && at == m.others.rfind(error))
+          << c.what << "\n" << m.others;
+    });
+  }
 }
 
 // A fatal check ends the document before the process: the file the failing run wrote is
