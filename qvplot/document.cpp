@@ -272,6 +272,7 @@ void start_document(const PsInitArgs& a) {
     s.out_ps = s.file_unit;
     if (!open_output(name + rtrim(s.ext))) return;
   }
+  reset_open_structure();
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();
 }
@@ -459,6 +460,8 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
   if (caller && s.ncr != 0) return;  // other packages still use the document
 
   if (s.page > 0) {
+    // A procedure left open (after a fatal message inside a user object) would swallow the rest.
+    detail::close_open_structure(false);
     ps_out({"GS showpage GR"}, std::nullopt, 1);
     ps_out({"%%Trailer"});
     ps_out({"E"});
@@ -466,6 +469,7 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
     ps_out({"%%EOF"});
     qvutil::close_unit(s.out_ps);    // standard output is flushed, not closed
     s.page = 0;
+    detail::reset_open_structure();
   }
   if (dealloc.value_or(1) > 0) {
     s.callstack.release();
