@@ -48,7 +48,9 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
       f.clip = -1;
     }
     // The depth goes onto the page in the box's outline and offsets.
-    if (a.depth && detail::PageCheck{}("depth", a.depth, s.gsf).refused("Frame not set up.")) f.clip = -1;
+    if (detail::FiniteCheck{}("depth", a.depth).refused("Frame not set up.") ||
+        detail::PageCheck{}("depth", a.depth, s.gsf).refused("Frame not set up."))
+      f.clip = -1;
     if (f.clip < 0) {
       ps_msg(0, "     The entire plot of frame " + detail::inum(n) + " is skipped.");
       return;
