@@ -306,7 +306,9 @@ void end_ps_line() {
 void close_open_structure(bool page_level) {
   auto& s = state();
   OpenStructure& o = s.open;
-  if (s.page == 0) return;
+  const bool open = o.comment || o.string_depth > 0 || o.hex || o.angle ||
+                    (page_level ? !o.items.empty() : o.procedures > 0);
+  if (s.page == 0 || !open) return;    // a document that closes keeps its bytes
   if (o.comment) end_ps_line();
   if (o.string_depth > 0) ps_out({std::string(static_cast<std::size_t>(o.string_depth), ')'), "pop"}, 0);
   if (o.hex || o.angle) ps_out({">", "pop"}, 0);
