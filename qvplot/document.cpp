@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/limits.hpp"
@@ -65,11 +66,33 @@ constexpr const char* font_abbr[35] = {"C",   "CB",   "CI",   "CBI", "TR",  "TB"
 
 constexpr double pi = std::numbers::pi;
 
+
 std::string trim(std::string_view s) { return std::string(qvutil::trim_right(trim_left(s))); }
 std::string rtrim(std::string_view s) { return std::string(qvutil::trim_right(s)); }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 std::string inum(int n) { return rtrim(i2c(n)); }
 std::string rnum(double x) { return rtrim(r2c(x)); }
+
+// Sheets beyond this (a kilometre, mm) are no paper: the page size in points would soon leave
+// what the header's integers hold.
+constexpr double largest_paper_size = 1e6;
+
+// A size in the fixed format of the package's numbers; beyond those, in significant digits.
+std::string size_text(double v) {
+  return std::isfinite(v) && std::fabs(v) < 1e7 ? rnum(v) : std::string(qvutil::trim_right(qvutil::r2c(v, "S*6")));
+}
+
+// A paper size that a page can have: each side finite, from the floor of the scales (mm) to
+// the largest paper size. Otherwise the error naming psize, and false.
+bool paper_size_taken(const std::array<double, 2>& p) {
+  for (double v : p)
+    if (!(v >= smallest_scale && v <= largest_paper_size)) {
+      ps_msg(2, "Paper size psize = " + size_text(p[0]) + ", " + size_text(p[1]) + " mm is no paper size!  " +
+                    "Default paper taken.");
+      return false;
+    }
+  return true;
+}
 
 // Values of the page set-up that are not package settings.
 struct PageSetup {
@@ -124,6 +147,9 @@ void change_length_unit(double punit) {
     ps_msg(2, "Length unit must be a positive number of millimetres!  Ignored.");
     return;
   }
+  // Every length of the page is divided by the unit: one below the floor of the scales
+  // cannot be drawn, one beyond the page values cannot be written.
+  if (ScaleCheck{}("punit", punit, 1.0).refused("Ignored.")) return;
   s.usf = s.p_unit / punit;
   s.p_unit = punit;
   for (double* v : {&s.cfs, &s.i_fsat, &s.i_fstl, &s.i_lwax, &s.clw, &s.mm, &s.cm, &s.in, &s.bp}) *v *= s.usf;
@@ -272,6 +298,7 @@ void start_document(const PsInitArgs& a) {
     s.out_ps = s.file_unit;
     if (!open_output(name + rtrim(s.ext))) return;
   }
+  reset_open_structure();
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();
 }
@@ -375,7 +402,8 @@ void ps_init(const PsInitArgs& a) {
     s.pform = qvutil::pad_to(qvutil::c2u(b == std::string::npos ? std::string() : p.substr(b)), 16);
   }
   if (!blank(s.pform)) detail::choose_paper_format();
-  if (a.psize && (*a.psize)[0] + (*a.psize)[1] > detail::tiny) {
+  // Both sides 0 is no paper size given (the layout library hands that on by default).
+  if (a.psize && !((*a.psize)[0] == 0 && (*a.psize)[1] == 0) && detail::paper_size_taken(*a.psize)) {
     s.p_size[1] = (*a.psize)[0] / s.p_unit;
     s.p_size[2] = (*a.psize)[1] / s.p_unit;
     s.nrot = a.rot90.value_or(0);
@@ -383,7 +411,10 @@ void ps_init(const PsInitArgs& a) {
       s.f_posi = {30 / s.p_unit, 50 / s.p_unit, 140 / s.p_unit, 200 / s.p_unit};
   }
   if (a.eps) s.ext = *a.eps != 0 ? ".eps" : ".ps ";
-  if (a.bbox) s.bb = *a.bbox;
+  if (a.bbox && !detail::FiniteCheck{}("bbox", std::span<const double>(*a.bbox), 4).refused("Ignored.") &&
+      !detail::PageCheck{}("bbox", (*a.bbox)[0], s.gsf)("bbox", (*a.bbox)[1], s.gsf)("bbox", (*a.bbox)[2], s.gsf)(
+           "bbox", (*a.bbox)[3], s.gsf).refused("Ignored."))
+    s.bb = *a.bbox;
   if (a.bkgd) s.p_bkgd = *a.bkgd;
   s.nrot &= 3;
   detail::bounding_box(ps);
@@ -459,6 +490,8 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
   if (caller && s.ncr != 0) return;  // other packages still use the document
 
   if (s.page > 0) {
+    // A procedure left open (after a fatal message inside a user object) would swallow the rest.
+    detail::close_open_structure(false);
     ps_out({"GS showpage GR"}, std::nullopt, 1);
     ps_out({"%%Trailer"});
     ps_out({"E"});
@@ -466,6 +499,7 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
     ps_out({"%%EOF"});
     qvutil::close_unit(s.out_ps);    // standard output is flushed, not closed
     s.page = 0;
+    detail::reset_open_structure();
   }
   if (dealloc.value_or(1) > 0) {
     s.callstack.release();

@@ -21,7 +21,8 @@ struct PsInitArgs {
   std::optional<int> bkgd{};                  // background colour index (kept)
   std::optional<double> punit{};              // millimetres per user length unit
   std::optional<std::string> paper{};         // "A0".."A6", "LET", "LEG", optionally "_L" (landscape)
-  std::optional<std::array<double, 2>> psize{}; // paper width and height in millimetres
+  std::optional<std::array<double, 2>> psize{}; // paper width and height in millimetres, each 1e-6 to 1e6;
+                                              // {0, 0}: none given; another refused with an error
   std::optional<int> rot90{};                 // quarter turns, with psize only
   std::optional<std::array<double, 4>> bbox{}; // bounding box x1, y1, x2, y2 in user units (kept)
   std::optional<int> clip{};                  // nonzero: clip this page to the bounding box
@@ -67,7 +68,10 @@ int int_len(std::string_view s);              // declared length of a text
 
 // ---------------------------------------------------------------- end of the document
 // np: page count for the trailer (default: current page); dealloc > 0 (default 1)
-// frees the package's tables; caller: name of a registered calling package.
+// frees the package's tables; caller: name of a registered calling package. A procedure that
+// the document leaves open (a user object that a fatal message interrupted) is closed and
+// executed first, so that the document renders; after a fatal message (exitsr) an open figure
+// or save is closed too.
 void ps_exit(std::optional<int> np = std::nullopt, std::optional<int> dealloc = std::nullopt,
              std::optional<std::string_view> caller = std::nullopt);
 

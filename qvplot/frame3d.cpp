@@ -6,6 +6,7 @@
 
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/drawing.hpp"
@@ -46,6 +47,10 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
       ps_msg(2, "Non-positive Z value in log scale!");
       f.clip = -1;
     }
+    // The depth goes onto the page in the box's outline and offsets.
+    if (detail::FiniteCheck{}("depth", a.depth).refused("Frame not set up.") ||
+        detail::PageCheck{}("depth", a.depth, s.gsf).refused("Frame not set up."))
+      f.clip = -1;
     if (f.clip < 0) {
       ps_msg(0, "     The entire plot of frame " + detail::inum(n) + " is skipped.");
       return;

@@ -3,6 +3,7 @@
 
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/writer.hpp"
 #include "qvplot/document.hpp"
 #include "qvutil/qvutil.hpp"
 
@@ -26,7 +27,11 @@ void ps_msg(int kind, std::string_view text, std::optional<int> unit, std::optio
   }
 }
 
-void exitsr() { ps_exit(); }
+// After a fatal message: what was drawn renders, so an open figure or save is closed too.
+void exitsr() {
+  detail::close_open_structure(true);
+  ps_exit();
+}
 
 namespace detail {
 void fatal(std::string_view text) { ps_msg(3, text); }

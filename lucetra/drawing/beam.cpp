@@ -93,7 +93,7 @@ bool take_settings(const LqBeamArgs& a, BeamSettings& st) {
     st.rnci = a.rnci.value_or(1);  // colour 0 is the background: numbers without a colour are drawn in 1
     st.prsn = st.rnci >= 0;
   }
-  if (!detail::fits_on_paper(st.rnfs)) {
+  if (!detail::drawable_size(st.rnfs)) {
     lq_msg(2, "Size of the segment numbers 'rnfs' = " + std::string(qvutil::trim_right(qvutil::r2c(st.rnfs, "S*6"))) +
                   " cannot be drawn!  Numbers skipped.");
     st.rnfs = 0.0;

@@ -28,7 +28,10 @@ struct LqFrameArgs {                   // parameters 5 to 19, in the routine's o
 };
 // Creates the next layout frame: the window (x1, y1) .. (x2, y2) in layout units, its plot
 // frame, grid and axes, its four frame surfaces and the outside frame around all frames.
-// Does nothing while plotting is off. Fatal (the process ends, status 3): no run started,
+// Does nothing while plotting is off. Refused with an error before anything is written (the
+// frame skipped): a window corner that is not a number, a frame beyond a kilometre of paper or
+// of a side below the plot package's floor of sizes, a position xp or yp off the paper, a tick
+// distance d_tl or d_tm that the axes cannot take. Fatal (the process ends, status 3): no run started,
 // or a scale of 0 or below, both without ending the document; grid lines closer than 1 mm
 // on paper, after the run and the document are ended.
 void lq_frame(double x1, double y1, double x2, double y2, const LqFrameArgs& a = {});

@@ -23,7 +23,7 @@ namespace lucetra {
 namespace {
 
 // Paper millimetres per layout unit below this give no drawable frame.
-constexpr double smallest_scale = 2.220446049250313e-16;
+constexpr double smallest_mpu = 2.220446049250313e-16;
 // Grid lines closer than this on paper (mm) are refused.
 constexpr double closest_grid_lines = 1.0;
 
@@ -42,17 +42,37 @@ std::string scientific(double v, int digits) {
 std::string real_text(double v) { return std::string(qvutil::trim_right(qvutil::r2c(v, "S*6"))); }
 
 // The error that refuses a frame which cannot be drawn, or nothing: a window corner that
-// is not a number, or a scale that puts the frame beyond the paper lengths of a drawing.
-std::optional<std::string> refused_frame(double x1, double y1, double x2, double y2, double scale, double mpu) {
+// is not a number, a scale that puts the frame beyond the paper lengths of a drawing or below
+// what its axes can divide, a position off the paper, or tick distances that the axes cannot
+// take. Checked before anything is written.
+std::optional<std::string> refused_frame(double x1, double y1, double x2, double y2, double mpu,
+                                         const LqFrameArgs& a) {
   const std::pair<const char*, double> corners[] = {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}};
   for (const auto& [name, v] : corners)
     if (!std::isfinite(v)) return "Window corner '" + std::string(name) + "' is not a finite number!  Frame skipped.";
+  const double scale = a.scale.value_or(1.0);
   // A scale too small is the fatal message that follows.
-  if (!(mpu >= smallest_scale)) return std::nullopt;
+  if (!(mpu >= smallest_mpu)) return std::nullopt;
   const double width = std::abs(x2 - x1) * mpu, height = std::abs(y2 - y1) * mpu;
   if (!detail::fits_on_paper(width) || !detail::fits_on_paper(height))
     return "'scale' = " + real_text(scale) + " makes the frame " + real_text(std::max(width, height)) +
            " mm large, too large to be drawn!  Frame skipped.";
+  // A side of the window of no length is the plot package's own error.
+  for (double side : {width, height})
+    if (side > 0 && !(side > qvplot::detail::smallest_scale))
+      return "'scale' = " + real_text(scale) + " makes the frame " + real_text(side) +
+             " mm small, too small to be drawn!  Frame skipped.";
+  const std::pair<const char*, std::optional<double>> places[] = {{"xp", a.xp}, {"yp", a.yp}};
+  for (const auto& [name, v] : places)
+    if (v && !detail::fits_on_paper(*v))
+      return "Position '" + std::string(name) + "' = " + real_text(*v) + " mm cannot be drawn!  Frame skipped.";
+  // The axes take a tick distance above a millionth of their length.
+  const double least = qvplot::detail::smallest_scale * std::max(1.0, 2 * std::max(width, height));
+  const std::pair<const char*, std::optional<double>> distances[] = {{"d_tl", a.d_tl}, {"d_tm", a.d_tm}};
+  for (const auto& [name, v] : distances)
+    if (v && !(*v >= least && detail::fits_on_paper(*v)))
+      return "Distance '" + std::string(name) + "' = " + real_text(*v) +
+             " mm cannot be drawn on the frame's axes!  Frame skipped.";
   return std::nullopt;
 }
 
@@ -94,9 +114,13 @@ void lq_frame(double x1, double y1, double x2, double y2, const LqFrameArgs& a) 
   qvutil::TraceScope trace("LQ_FRAME");
   detail::require_run();
   auto& d = detail::drawing_state();
-  const double scale = a.scale.value_or(1.0);
-  if (const auto refused = refused_frame(x1, y1, x2, y2, scale, scale * s.unit_ * 1000)) {
+  const double mpu = a.scale.value_or(1.0) * s.unit_ * 1000;
+  if (const auto refused = refused_frame(x1, y1, x2, y2, mpu, a)) {
     lq_msg(2, *refused);
+    return;
+  }
+  if (!(mpu >= smallest_mpu)) {
+    detail::fatal_without_exit_routine("'scale' must be larger than 0.!  Aborted.");
     return;
   }
   detail::open_user_object();
@@ -105,12 +129,6 @@ void lq_frame(double x1, double y1, double x2, double y2, const LqFrameArgs& a) 
   if (s.nfrm > s.mnfr) s.fr = alloc_fr(s.fr);
   const int k = s.nfrm;
   if (a.nfr != nullptr) *a.nfr = k;
-
-  const double mpu = a.scale.value_or(1.0) * s.unit_ * 1000;
-  if (!(mpu >= smallest_scale)) {
-    detail::fatal_without_exit_routine("'scale' must be larger than 0.!  Aborted.");
-    return;
-  }
 
   const int clip = a.clip.value_or(1);
   const double width = std::abs(x2 - x1) * mpu, height = std::abs(y2 - y1) * mpu;

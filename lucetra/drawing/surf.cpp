@@ -78,7 +78,7 @@ void label(const surface& f, const std::vector<int>& frames, const Style& st) {
   const double size = place->f * st.label_size;
   const double shift = place->vertical == 'c' ? size / 2 : place->vertical == 't' ? size : 0.0;
   // Offsets and size on paper in every frame of the label: one typing error costs the label.
-  bool drawable = detail::fits_on_paper(size);
+  bool drawable = detail::drawable_size(size);
   for (int k : frames)
     if (carries(f, k))
       drawable = drawable && detail::fits_on_paper(place->dx * s.fr(k).mpu) &&
@@ -121,12 +121,12 @@ void lq_surf(const LqSurfArgs& a) {
                  .label_color = a.label_color.value_or(1),
                  .label_size = a.label_size.value_or(s.fslb_)};
 
-  if (!detail::fits_on_paper(st.number_size)) {
+  if (!detail::drawable_size(st.number_size)) {
     lq_msg(2, "Size of the surface numbers " + size_text(st.number_size) + " cannot be drawn!  Numbers skipped.");
     st.number_size = 0.0;
     st.numbers = false;
   }
-  if (!detail::fits_on_paper(st.label_size)) {
+  if (!detail::drawable_size(st.label_size)) {
     lq_msg(2, "Size of the labels " + size_text(st.label_size) + " cannot be drawn!  Labels skipped.");
     st.label_color = 0;
   }

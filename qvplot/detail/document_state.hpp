@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "qvplot/detail/settings.hpp"
 #include "qvutil/qvutil.hpp"
@@ -19,6 +20,33 @@ struct font_entry {
 
 inline constexpr int l_str = 64;       // length of the number texts of qvplot::r2c / i2c
 
+// One construct that the PostScript written so far has opened and not closed.
+struct OpenItem {
+  enum class Kind : unsigned char { procedure, gsave, save };
+  Kind kind = Kind::procedure;
+  int splits = 0;                      // outermost procedure: times it was split into a new piece
+  std::string restore;                 // save: the text that restores it ("QPstate restore"); empty: none
+};
+
+// What the PostScript written through ps_out leaves open, as an interpreter would read it: the
+// procedures, saved graphics states and saves in the order of their opening, and an unfinished
+// string or comment. Texts inside strings and comments open nothing.
+struct OpenStructure {
+  std::vector<OpenItem> items;
+  int procedures = 0;                  // procedures among items
+  long elements = 0;                   // elements of the outermost procedure since its opening or last split
+  int string_depth = 0;                // parentheses open in a string; 0: outside strings
+  bool escape = false;                 // the string's last character was a backslash that escapes
+  bool hex = false;                    // inside a hexadecimal string
+  bool angle = false;                  // a "<" was read: "<<" or a hexadecimal string follows
+  bool comment = false;                // inside a comment, until the line ends
+  bool in_token = false;               // a name or number is being read
+  bool literal = false;                // ... and it began with "/"
+  int token_len = 0;                   // its length (up to token.size() + 1: longer)
+  std::array<char, 15> token{};        // its first characters
+  std::string last_literal;            // the literal name just read; empty after any other token
+};
+
 // The plot settings are the base: their defaults live in PlotSettings alone.
 struct DocumentState : PlotSettings {
   // ------------------------------------------------------------ output writer
@@ -26,6 +54,7 @@ struct DocumentState : PlotSettings {
   int l_out = 0;                       // length of the pending line without trailing blanks
   int s_eor = 1;                       // saved end-of-line default: nonzero ends each call's line
   int out_ps = -1;                     // unit of the PostScript output
+  OpenStructure open;                  // what the document written so far leaves open
   int file_unit = -1;                  // unit of file documents, taken from gun once
 
   // ------------------------------------------------------------ messages, register, document

@@ -100,6 +100,19 @@ TEST(Document, PaperFormatsGiveBoundingBoxPageSizeAndTurn) {
        "595.84 0. XL 90. RT", "500. 300. 2000. 1400."},
       {"a length unit of zero is refused", {.punit = 0}, "0 0 596 843", true, "596 843", "595.84 0. XL 90. RT",
        "500. 300. 2000. 1400.", "Length unit must be a positive number of millimetres!  Ignored."},
+      {"a length unit below the floor of the scales is refused", {.punit = 1e-300}, "0 0 596 843", true, "596 843",
+       "595.84 0. XL 90. RT", "500. 300. 2000. 1400.", "Parameter punit is too small to be drawn!  Ignored."},
+      {"a paper of 1e300 mm is refused before the header, the default taken",
+       {.psize = std::array<double, 2>{1e300, 1e300}, .rot90 = 0}, "0 0 596 843", true, "596 843",
+       "595.84 0. XL 90. RT", "500. 300. 2000. 1400.",
+       "Paper size psize = 1.E300, 1.E300 mm is no paper size!  Default paper taken."},
+      {"a paper beyond a kilometre is refused", {.psize = std::array<double, 2>{210, 1.1e6}}, "0 0 596 843", true,
+       "596 843", "595.84 0. XL 90. RT", "500. 300. 2000. 1400.", "Paper size psize = 210., 1100000. mm"},
+      {"a negative side is refused", {.psize = std::array<double, 2>{-7, 297}}, "0 0 596 843", true, "596 843",
+       "595.84 0. XL 90. RT", "500. 300. 2000. 1400.", "is no paper size!  Default paper taken."},
+      {"an infinite bounding box is refused", {.bbox = std::array<double, 4>{0, 0, 1.0 / 0.0, 10}}, "0 0 596 843",
+       true, "596 843", "595.84 0. XL 90. RT", "500. 300. 2000. 1400.",
+       "Parameter bbox is not a finite number!  Ignored."},
   };
   for (const Case& k : cases) {
     ChildSetup c = child("doc_paper");
@@ -475,6 +488,26 @@ TEST(Messages, AnyFatalMessageEndsTheOpenDocument) {
     EXPECT_EQ(trailer_of(text), trailer(1)) << what;
     EXPECT_RENDERS(c.dir + "/doc.ps");
   }
+}
+
+// A fatal message inside an open procedure, with a figure and a save open in it: the end of
+// the document closes them, the procedure executed, so that the page renders what was drawn.
+TEST(Messages, FatalMessageInsideAnOpenProcedureClosesIt) {
+  ChildSetup c = child("msg_fatal_open");
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", c.home.c_str(), 1);
+        if (::chdir(c.dir.c_str()) != 0) std::_Exit(2);
+        qvplot::ps_init({.fileout = "doc", .prt = "X"});
+        qvplot::ps_out({"{GS", "(a { in a string)pop % a { in a comment"}, 1);
+        qvplot::ps_out({"/QPstate save def", "NP 0. 0. M 100. 100. L"});
+        qvplot::ps_msg(3, "Something is badly wrong!");
+      },
+      testing::ExitedWithCode(3), "Something is badly wrong!");
+  const std::string text = read_file(c.dir + "/doc.ps");
+  EXPECT_NE(text.find("M 100. 100. L GR QPstate restore GR } exec\nGS showpage GR"), std::string::npos) << text;
+  EXPECT_EQ(trailer_of(text), trailer(1));
+  EXPECT_RENDERS(c.dir + "/doc.ps");
 }
 
 TEST(NumberTexts, PackageDefaultsAndFormats) {

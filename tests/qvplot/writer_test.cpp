@@ -166,4 +166,28 @@ TEST_F(PsOut, NoLineExceeds80CharactersInPackedStretch) {
   EXPECT_EQ(joined, want);
 }
 
+// An outermost procedure of 120,000 elements, more than an interpreter reads as one, is
+// written in pieces and joined where it closes: the page renders, and the joined procedure
+// runs every element in order (the sum and the last value on the stack are checked by the
+// interpreter itself, which stops on an undefined name otherwise). Braces and parentheses in
+// strings and comments open nothing; a small procedure keeps its bytes.
+TEST_F(PsOut, LargeOutermostProcedureIsWrittenInPiecesAndJoined) {
+  qvplot::ps_out({}, 1);
+  new_lines();
+  qvplot::ps_out({"{2 (})pop 3 % } in a comment"}, 1);
+  qvplot::ps_out({"} exec add 5 ne {undefined_small} if"}, 1);
+  EXPECT_EQ(new_lines(), (std::vector<std::string>{"{2 (})pop 3 % } in a comment", "} exec add 5 ne {undefined_small} if"}));
+  qvplot::ps_out({"/big 0 def {"}, 1);
+  for (int i = 1; i <= 24000; ++i) qvplot::ps_out({"/big", "big 1 add", "def"}, 0);  // five elements each
+  qvplot::ps_out({"}/Proc X def Proc big 24000 ne {undefined_count} if"}, 1);
+  const std::vector<std::string> lines = new_lines();
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  // 120,000 elements and the 50,000 of a piece: two splits, three pieces joined.
+  std::size_t splits = 0;
+  for (std::size_t at = text.find("}{"); at != std::string::npos; at = text.find("}{", at + 2)) ++splits;
+  EXPECT_EQ(splits, 2u);
+  EXPECT_NE(text.find("} 3 array astore{exec}/forall load 3 array astore cvx"), std::string::npos);
+}
+
 }  // namespace

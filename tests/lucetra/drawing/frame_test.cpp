@@ -256,6 +256,51 @@ TEST(LayoutFrame, WindowAndScaleThatGiveNoDrawableFrame) {
   EXPECT_RENDERS(child.dir + "/t.ps");
 }
 
+// Values that the frame's axes or the page cannot take are refused before anything is
+// written, with lq_frame's own error naming them: no user object is opened, the tick distances
+// stay as they were, and the document renders.
+TEST(LayoutFrame, PositionsTickDistancesAndTinyScalesAreRefusedFirst) {
+  auto child = test_support::run_layout_child("frame_refused_first", [] {
+    start_run();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+      const char* what;
+      lucetra::LqFrameArgs args;
+      const char* message;
+    };
+    const Case cases[] = {
+        {"d_tl of zero", {.d_tl = 0.0}, "Distance 'd_tl' = 0.E0 mm cannot be drawn on the frame's axes!  Frame skipped."},
+        {"negative d_tm", {.d_tm = -1.0}, "Distance 'd_tm' = -1.E0 mm cannot be drawn"},
+        {"d_tl below a millionth of the axis", {.d_tl = 1e-300}, "Distance 'd_tl' = 1.E-300 mm"},
+        {"infinite d_tm", {.d_tm = inf}, "Distance 'd_tm' = Inf mm"},
+        {"xp not a number", {.xp = nan}, "Position 'xp' = NaN mm cannot be drawn!  Frame skipped."},
+        {"yp beyond the paper", {.yp = 1e300}, "Position 'yp' = 1.E300 mm cannot be drawn!"},
+        {"a scale that leaves no frame", {.scale = 1e-12},
+         "'scale' = 1.E-12 makes the frame 1.E-10 mm small, too small to be drawn!  Frame skipped."},
+    };
+    for (const auto& c : cases) {
+      lucetra::LqFrameArgs a = c.args;
+      int n = -7;
+      a.nfr = &n;
+      const auto m = test_support::messages_of([&] { lucetra::lq_frame(0, 0, 100, 100, a); });
+      EXPECT_NE(m.others.find(c.message), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_NE(m.others.find("ERROR in LQ_FRAME"), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_EQ(m.others.find("FATAL"), std::string::npos) << c.what << "\n" << m.others;
+      EXPECT_EQ(n, -7) << c.what;
+      EXPECT_EQ(layout().nfrm, 0) << c.what;
+      EXPECT_EQ(layout_drawing().duo_bs, 0) << c.what;
+    }
+    EXPECT_EQ(layout_drawing().dtl, 25.0);
+    EXPECT_EQ(layout_drawing().dtm, 5.0);
+    lucetra::lq_frame(0, 0, 100, 100, {.d_tl = 20.0, .d_tm = 4.0});
+    EXPECT_EQ(layout().nfrm, 1);
+    lucetra::lq_exit();
+  });
+  EXPECT_TRUE(ends_document(child.file("t.ps")));
+  EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
 TEST(LayoutFrame, AxisLetters) {
   struct Case {
     const char* letters;

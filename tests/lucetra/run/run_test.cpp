@@ -2,6 +2,7 @@
 // the document and the fatal paths of a run not started.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -65,6 +66,26 @@ TEST(LayoutRun, LetterLandscapeInMillimetres) {
   EXPECT_NE(ps.find("%%Pages: 1"), std::string::npos);
   EXPECT_TRUE(ends_document(ps));
   EXPECT_RENDERS(child.dir + "/t.ps");
+}
+
+// A paper size that no page can have is refused before the header is written, with the
+// error naming psize; the run goes on on the default paper (A4 landscape).
+TEST(LayoutRun, PaperSizeNoPageCanHaveIsRefused) {
+  const std::array<double, 2> sizes[] = {{1e300, 1e300}, {210, 0}, {-297, 210}, {2e6, 100}};
+  for (const auto& size : sizes) {
+    auto child = test_support::run_layout_child(
+        "run_psize",
+        [&size] {
+          lucetra::lq_init({.psize = size, .units = "mm", .psout = "t"});
+          lucetra::lq_frame(0, 0, 100, 100);
+          lucetra::lq_exit();
+        },
+        0, "ERROR in PS_INIT called by LQ_INIT:.*\n     Paper size psize = .* mm is no paper size!  Default paper taken\\.");
+    const std::string ps = child.file("t.ps");
+    EXPECT_NE(ps.find("%%BoundingBox: 0 0 596 843"), std::string::npos) << size[0];
+    EXPECT_TRUE(ends_document(ps)) << size[0];
+    EXPECT_RENDERS(child.dir + "/t.ps");
+  }
 }
 
 TEST(LayoutRun, SecondStartOfTheSameRun) {
