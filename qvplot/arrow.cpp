@@ -44,7 +44,7 @@ HeadMode head_mode(const PsArrowArgs& a, int& noa) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(a.mode->empty() ? ' ' : (*a.mode)[0])));
     if (c == 'B') {
       h.m = "B ";
-      h.shaft = "C";
+      h.shaft.assign(1, 'C');
       noa = 1;
     } else {
       // With a shaft the head continues the figure; the shaft takes the letter.
@@ -91,7 +91,7 @@ struct Aim {
 // From element k of a curve of `count` points (xat, yat give element i, 1-based). A
 // neighbour outside the curve gives the warning and the direction 0, as for a lone point.
 template <class XAt, class YAt>
-std::optional<Aim> aim_on_curve(int n, int count, int k, int k2, XAt xat, YAt yat) {
+std::optional<Aim> aim_on_curve(int n, int count, int k, long long k2, XAt xat, YAt yat) {
   if (k < 1 || k > count) {
     ps_msg(2, "Point k = " + inum(k) + " is outside the array!  Skipped.");
     return std::nullopt;
@@ -103,12 +103,23 @@ std::optional<Aim> aim_on_curve(int n, int count, int k, int k2, XAt xat, YAt ya
   if (k2 < 1 || k2 > count) {
     ps_msg(1, "2nd point to determine angle is outside the array! Try reversing the sign of 'lh'.");
   } else {
-    const auto px2 = paper_x(n, xat(k2));
-    const auto py2 = px2 ? paper_y(n, yat(k2)) : std::nullopt;
+    const int k2i = static_cast<int>(k2);
+    const auto px2 = paper_x(n, xat(k2i));
+    const auto py2 = px2 ? paper_y(n, yat(k2i)) : std::nullopt;
     if (!py2) return std::nullopt;
     aim.theta = std::atan2(aim.py - *py2, aim.px - *px2);
   }
   return aim;
+}
+
+// True, with the error, when the head's sizes cannot be drawn: its length, shaft and line
+// width beyond the page, its width (a fraction of the length; 0 draws a line) below the
+// smallest size, as the tip extension divides by it.
+bool head_refused(double lh, const PsArrowArgs& a, double gsf) {
+  detail::PageCheck page;
+  page("lh", lh, gsf)("ll", a.ll, gsf)("lw", a.lw, gsf)("sg", a.sg, std::abs(lh) * gsf);
+  if (page.refused()) return true;
+  return a.wd && *a.wd != 0.0 && detail::ScaleCheck{}("wd", a.wd, std::abs(lh) * gsf).refused();
 }
 
 // The arrow in frame n, which is set up, with the call trace pushed.
@@ -120,6 +131,7 @@ void draw_arrow(int n, double lh, const PsArrowArgs& a) {
   if (check.refused()) return;
   auto& st = detail::state();
   const double gsf = st.gsf;
+  if (head_refused(lh, a, gsf)) return;
 
   // Sizes in drawing units: head length, half line width, half width, indentation and the
   // tip extension that puts the tip of a stroked outline on the point.
@@ -131,8 +143,9 @@ void draw_arrow(int n, double lh, const PsArrowArgs& a) {
   const double t = ((a.fill && !styled) || w <= 0.0) ? 0.0 : hl * std::sqrt((len / w) * (len / w) + 1.0);
 
   // The neighbour lies behind the point for a positive length, ahead of it for a negative one.
+  // The neighbour's number is taken wider than int: k at either end of the int range has one.
   const int k = a.k.value_or(0);
-  const int k2 = std::signbit(lh) ? k + 1 : k - 1;
+  const long long k2 = std::signbit(lh) ? static_cast<long long>(k) + 1 : static_cast<long long>(k) - 1;
   std::optional<Aim> aim;
   if (!a.xy.empty()) {
     aim = aim_on_curve(n, point_count(a.xy.size()), k, k2,
@@ -151,6 +164,11 @@ void draw_arrow(int n, double lh, const PsArrowArgs& a) {
     return;
   }
   if (!aim) return;
+  // The point must lie where the page can hold it: the head and its shaft start there.
+  const char* xname = !a.xy.empty() ? "xy" : !a.xv.empty() && !a.yv.empty() ? "xv" : "x";
+  const char* yname = !a.xy.empty() ? "xy" : !a.xv.empty() && !a.yv.empty() ? "yv" : "y";
+  const frame_rec& f = st.fr(n);
+  if (detail::PageCheck{}(xname, f.x0 + aim->px, 1.0)(yname, f.y0 + aim->py, 1.0).refused()) return;
   const double dir = std::fmod(a.angle.value_or(0.0) + aim->theta, 2.0 * std::numbers::pi);
 
   const HeadMode h = head_mode(a, st.noa);

@@ -1,6 +1,8 @@
 // Axes of a plot frame: the letters of a call, the placement of each axis, the box
 // edges of a 3-D frame and the hand-over of the labelled values to ps_grid.
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
 #include "qvplot/detail/axis.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/figure.hpp"
@@ -232,6 +235,42 @@ void grid_lines(int n, char c, const PsAxisArgs& a, const Span& w, double factor
   ps_grid(n, g);
 }
 
+// True, with the error of the first value that cannot be drawn, when the call's numbers
+// cannot give an axis on the page: a value that is not finite, an offset, origin, length,
+// distance or tick length beyond what the page holds, and a title or label size (0 turns it off) or a tick
+// length below the smallest size.
+bool axis_refused(int n, const frame_rec& f, const PsAxisArgs& a, double gsf) {
+  detail::FiniteCheck check;
+  check("dx", a.dx)("dy", a.dy)("angle", a.angle)("fs_at", a.fs_at)("fs_tl", a.fs_tl)("dist", a.dist);
+  check("d_tl", a.d_tl)("a_tl", a.a_tl)("d_tm", a.d_tm)("tmlen", a.tmlen)("xu", a.xu)("yu", a.yu)("lw", a.lw);
+  check("glw", a.glw);
+  if (check.refused()) return true;
+  detail::PageCheck page;
+  page("dx", a.dx, gsf)("dy", a.dy, gsf)("dist", a.dist, gsf)("lw", a.lw, gsf)("glw", a.glw, gsf);
+  // A length that is not a number, or not positive, is the axis's own fatal message.
+  if (a.len && std::isfinite(*a.len)) page("len", a.len, gsf);
+  // The origin's user values as their offsets from the frame's corner; a value that a
+  // logarithmic axis cannot take is left to the fatal message of the corners.
+  if (a.xu && (f.xlin != 0 || *a.xu >= detail::tiny)) page("xu", u2p(n, *a.xu), 1.0);
+  if (a.yu && (f.ylin != 0 || *a.yu >= detail::tiny)) page("yu", u2p(n, std::nullopt, *a.yu), 1.0);
+  if (page.refused()) return true;
+  detail::ScaleCheck sizes;
+  const auto size = [&sizes, gsf](const char* name, const std::optional<double>& v) {
+    if (v && *v != 0.0) sizes(name, std::fabs(*v), gsf);
+  };
+  size("fs_at", a.fs_at);
+  size("fs_tl", a.fs_tl);
+  size("tmlen", a.tmlen);
+  return sizes.refused();
+}
+
+// A side and factor of the call (labels an, ticks tm) that can be negated: INT_MIN is taken
+// as -INT_MAX.
+std::optional<int> side(const std::optional<int>& v) {
+  if (!v) return std::nullopt;
+  return std::max(*v, -INT_MAX);
+}
+
 }  // namespace
 
 void ps_axis(const PsAxisArgs& a) {
@@ -244,6 +283,7 @@ void ps_axis(const PsAxisArgs& a) {
 
   const frame_rec f = s.fr(n);
   const double gsf = s.gsf;
+  if (axis_refused(n, f, a, gsf)) return;
   const double lw = a.lw.value_or(s.i_lwax);
   const int color = a.color.value_or(1);
   const int font = a.font.value_or(s.i_fiax);
@@ -253,8 +293,9 @@ void ps_axis(const PsAxisArgs& a) {
   const std::string letters = axis_letters(a);
   const double d = a.dist.value_or(0.0) * gsf;
   const bool y_first = !letters.empty() && (letters[0] == 'y' || letters[0] == 'Y');
-  const int an = a.an ? (y_first ? -*a.an : *a.an) : s.i_an;
-  const int tm = a.tm ? (y_first ? -*a.tm : *a.tm) : s.i_tm;
+  const std::optional<int> an_given = side(a.an), tm_given = side(a.tm);
+  const int an = an_given ? (y_first ? -*an_given : *an_given) : std::max(s.i_an, -INT_MAX);
+  const int tm = tm_given ? (y_first ? -*tm_given : *tm_given) : std::max(s.i_tm, -INT_MAX);
 
   AxisValues v;
   v.ang = reduce_angle(a.angle.value_or(0.0));

@@ -13,6 +13,7 @@
 #include "qvplot/axes.hpp"
 #include "qvplot/colours.hpp"
 #include "qvplot/contour.hpp"
+#include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/detail/drawing.hpp"
@@ -309,6 +310,12 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
     return;
   }
   const bool fill = !a.fills.empty() || ptype != 0;
+  // The colour bar's width must be drawable (0, or one up to the tiny length, means none);
+  // one that is not loses the bar, not the plot.
+  double bar = a.bar.value_or(0.0);
+  if (ptype != 0 && a.bar && *a.bar != 0.0 &&
+      detail::ScaleCheck{}("bar", std::fabs(*a.bar), detail::state().gsf).refused("No colour bar drawn."))
+    bar = 0.0;
 
   std::vector<double> xs, ys, zg;
   std::vector<int> palette;
@@ -402,7 +409,6 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
   ps_out({"GR"});
 
   // Colour bar right of the frame: band k shows the area between levels k+1 and k+2.
-  const double bar = a.bar.value_or(0.0);
   if (bar > 1e-32 && ptype != 0) {
     const double gsf = detail::state().gsf;
     const double x0 = 1.05 * f.width / gsf, dh = f.height / gsf / nb;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <set>
 #include <string>
 
 #include "qvplot/axes.hpp"
@@ -13,6 +14,7 @@
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/stored_points.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -52,6 +54,14 @@ FrameTable new_table(int upper) {
     return FrameTable{};
   }
   return t;
+}
+
+// True, with the error, when a given width or height of a frame cannot be drawn.
+bool size_refused(const std::optional<double>& xlen, const std::optional<double>& ylen, double gsf) {
+  detail::ScaleCheck check;
+  if (xlen && *xlen != 0.0) check("xlen", xlen, gsf);
+  if (ylen && *ylen != 0.0) check("ylen", ylen, gsf);
+  return check.refused("Frame not set up.");
 }
 
 }  // namespace
@@ -118,6 +128,12 @@ void ps_frame(int n, double x1, double y1, double x2, double y2, const PsFrameAr
     ps_msg(2, "Begin and end values in Y are equal!");
     f.clip = -1;
   }
+  // Place and size on the page: a value the page cannot hold, or a size below the smallest
+  // one (0 leaves a frame of no extent, which draws nothing), disables the frame as bad ranges do.
+  const bool sizes_refused =
+      detail::PageCheck{}("xbl", a.xbl, s.gsf)("ybl", a.ybl, s.gsf).refused("Frame not set up.") ||
+      size_refused(a.xlen, a.ylen, s.gsf);
+  if (sizes_refused) f.clip = -1;
   bool logx = a.logx.value_or(0) != 0, logy = a.logy.value_or(0) != 0;
   if (logx && (x1 <= detail::tiny || x2 <= detail::tiny)) {
     ps_msg(2, "Non-positive X value in log scale!");
@@ -215,10 +231,33 @@ struct Coordinate {
   double base = 0.0;    // page coordinate of the base
 };
 
+// The caller's names of one coordinate's members, for messages.
+struct CoordinateNames {
+  const char* u;
+  const char* lo;
+  const char* mid;
+  const char* hi;
+  const char* d;
+};
+
+// The member of the coordinate that xf uses: the first given of u, lo, mid, hi.
+const char* used_name(const CoordinateArgs& a, const CoordinateNames& names) {
+  return a.u ? names.u : a.lo ? names.lo : a.mid ? names.mid : a.hi ? names.hi : nullptr;
+}
+
 Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double origin, double off, double extent,
-                            const char* name) {
+                            const CoordinateNames& names) {
   const double gsf = detail::state().gsf;
+  const char* name = names.u;
   Coordinate c;
+  // A value that is not a number is left out, with the error that names it: the placement
+  // stays one that the page can hold.
+  const char* used = used_name(a, names);
+  const std::optional<double> value = a.u ? a.u : a.lo ? a.lo : a.mid ? a.mid : a.hi;
+  if (detail::FiniteCheck{}(used ? used : names.u, value)(names.d, a.d).refused("Ignored.")) {
+    c.given = false;
+    return c;
+  }
   if (a.u) {
     double u = *a.u;
     if (lin == 0) {
@@ -245,6 +284,14 @@ Coordinate place_coordinate(const CoordinateArgs& a, int lin, double sc, double 
     c.given = false;
   }
   c.offset += gsf * a.d.value_or(0.0);
+  // A place beyond what the page holds is left out in the same way.
+  detail::PageCheck page;
+  page(names.d, a.d, gsf);
+  if (c.given) page(used, c.offset, 1.0)(used, c.base + c.offset, 1.0);
+  if (page.refused("Ignored.")) {
+    c.given = false;
+    c.offset = 0.0;
+  }
   return c;
 }
 
@@ -254,7 +301,7 @@ void xf(int n, const XfArgs& a) {
   auto& s = detail::state();
   const frame_rec& f = frame_or_blank(n);
   const std::string ref = detail::point_name(n, a.pname);
-  if (!detail::stored_point_name_ok(ref)) return;
+  if (!detail::stored_point_name_ok(ref) || !detail::stored_point_defined(ref, "Nothing drawn.")) return;
 
   // Openings: clipping to the frame and the start of a connected figure.
   const bool open = !a.mode || a.mode->find_first_of("bB") != std::string::npos;
@@ -265,8 +312,10 @@ void xf(int n, const XfArgs& a) {
   }
 
   // Reference point: offset from the base and the absolute page coordinate.
-  const Coordinate cx = place_coordinate({a.xu, a.xl, a.xc, a.xr, a.dx}, f.xlin, f.xsc, f.x0, f.xoff, f.width, "xu");
-  const Coordinate cy = place_coordinate({a.yu, a.yb, a.ym, a.yt, a.dy}, f.ylin, f.ysc, f.y0, f.yoff, f.height, "yu");
+  const Coordinate cx = place_coordinate({a.xu, a.xl, a.xc, a.xr, a.dx}, f.xlin, f.xsc, f.x0, f.xoff, f.width,
+                                         {"xu", "xl", "xc", "xr", "dx"});
+  const Coordinate cy = place_coordinate({a.yu, a.yb, a.ym, a.yt, a.dy}, f.ylin, f.ysc, f.y0, f.yoff, f.height,
+                                         {"yu", "yb", "ym", "yt", "dy"});
   if (!cx.ok || !cy.ok) return;
   const bool xgiven = cx.given, ygiven = cy.given;
   const double ox = cx.offset, oy = cy.offset;
@@ -288,7 +337,11 @@ void xf(int n, const XfArgs& a) {
   // The texts are kept whole: a placement cut short would leave broken PostScript.
   std::string t = p + " XL", r = p + " UT";
 
-  if (a.angle) {
+  // Rotation, shear and scale that cannot be written are left out, each with its error.
+  const bool angle = a.angle && !detail::FiniteCheck{}("angle", a.angle).refused("Ignored.");
+  const bool shear = a.shear && !detail::FiniteCheck{}("shear", a.shear).refused("Ignored.");
+  const bool scale = (a.sx || a.sy) && !detail::ScaleCheck{}("sx", a.sx, 1.0)("sy", a.sy, 1.0).refused("Ignored.");
+  if (angle) {
     const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
     const std::string at = num(d, "F*6");
     if (at != "0.") {
@@ -296,14 +349,14 @@ void xf(int n, const XfArgs& a) {
       r = at + " N RT " + r;
     }
   }
-  if (a.shear) {
+  if (shear) {
     const std::string st = num(-std::tan(*a.shear), "F*6");
     if (st != "0.") {
       t += " " + st + " SH";
       r = st + " N SH " + r;
     }
   }
-  if (a.sx || a.sy) {
+  if (scale) {
     const double fx = a.sx.value_or(1.0), fy = a.sy.value_or(fx);
     const std::string f1 = num(fx, "S*6"), f2 = num(fy, "S*6");
     if (!(f1 == "1.E0" && f2 == "1.E0")) {
@@ -347,6 +400,7 @@ bool placement_refused(int n, const XfArgs& a, const PlacementNames& names) {
 
 void prepare_frame_table() {
   auto& s = state();
+  forget_stored_points();
   if (!s.fr.allocated()) {
     s.fr = alloc_fr(s.fr);
     for (int i = s.fr.lbound(); i <= s.fr.ubound(); ++i) {
@@ -397,6 +451,32 @@ bool stored_point_name_ok(const std::string& name) {
   ps_msg(2, "Name of a stored point '" + name.substr(1) + "' holds a blank or a delimiter!  Nothing drawn.");
   return false;
 }
+
+namespace {
+
+// Never destroyed, like the package's state: nothing runs after a fatal exit.
+std::set<std::string, std::less<>>& stored_points() {
+  static auto* names = new std::set<std::string, std::less<>>;
+  return *names;
+}
+
+}  // namespace
+
+void note_stored_point(std::string_view name) {
+  if (name.substr(0, 1) == "@") stored_points().emplace(name);
+}
+
+bool stored_point_known(std::string_view name) {
+  return name.substr(0, 1) != "@" || stored_points().contains(name);
+}
+
+bool stored_point_defined(std::string_view name, std::string_view consequence) {
+  if (stored_point_known(name)) return true;
+  ps_msg(2, "Stored point '" + std::string(name.substr(1)) + "' has not been defined!  " + std::string(consequence));
+  return false;
+}
+
+void forget_stored_points() { stored_points().clear(); }
 
 std::string point_name(int n, const std::optional<std::string>& pname) {
   std::string name;

@@ -2,6 +2,8 @@
 // inside a save and restore, or once into a reusable stream painted by a named form.
 #include "qvplot/insert.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -163,6 +165,169 @@ bool postscript_text(const std::string& name) {
   }
   std::fclose(f);
   return text;
+}
+
+// What keeps a file from closing when it is copied: the interpreter would read the rest of
+// the document into an open string or procedure, or stop at an end without its start.
+enum class Unclosed { none, string, procedure, stray_end, failed };
+
+// Reads the lines that a copy writes (those that begin with "%%" are left out) as the
+// interpreter's scanner does: comments to the line end, strings with their escapes and
+// nested parentheses, hexadecimal and base-85 strings, and procedure braces. A comment
+// always closes, since the copy ends every line.
+class SyntaxScan {
+ public:
+  void piece(std::string_view t) {
+    for (const char c : t) {
+      if (stray_) return;
+      step(c);
+    }
+  }
+  void line_end() {
+    if (!stray_) step('\n');
+  }
+  Unclosed result() const {
+    if (stray_) return Unclosed::stray_end;
+    if (in_ == In::string || in_ == In::hex || in_ == In::base85) return Unclosed::string;
+    if (depth_ > 0) return Unclosed::procedure;
+    return Unclosed::none;
+  }
+
+ private:
+  enum class In { code, comment, string, hex, base85 };
+
+  void step(char c) {
+    switch (in_) {
+      case In::comment:
+        if (c == '\n' || c == '\r' || c == '\f') in_ = In::code;
+        return;
+      case In::string:
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (c == '(') {
+          ++nesting_;
+        } else if (c == ')' && --nesting_ == 0) {
+          in_ = In::code;
+        }
+        return;
+      case In::hex:
+        if (c == '>') in_ = In::code;
+        return;
+      case In::base85:
+        if (tilde_ && c == '>') in_ = In::code;
+        tilde_ = c == '~';
+        return;
+      case In::code:
+        break;
+    }
+    if (after_lt_) {
+      after_lt_ = false;
+      if (c == '<') return;  // a dictionary's start
+      if (c == '~') {
+        in_ = In::base85;
+        tilde_ = false;
+        return;
+      }
+      in_ = In::hex;
+      step(c);
+      return;
+    }
+    switch (c) {
+      case '%':
+        in_ = In::comment;
+        break;
+      case '(':
+        in_ = In::string, nesting_ = 1;
+        break;
+      case ')':
+        stray_ = true;
+        break;
+      case '<':
+        after_lt_ = true;
+        break;
+      case '{':
+        ++depth_;
+        break;
+      case '}':
+        stray_ = --depth_ < 0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  In in_ = In::code;
+  long long depth_ = 0, nesting_ = 0;
+  bool escaped_ = false, after_lt_ = false, tilde_ = false, stray_ = false;
+};
+
+Unclosed unclosed_part(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return Unclosed::failed;
+  LineReader reader(f);
+  SyntaxScan scan;
+  Piece p;
+  bool skip = false;
+  Unclosed result = Unclosed::none;
+  for (;;) {
+    const auto status = reader.next(p);
+    if (status == LineReader::Status::end) {
+      result = scan.result();
+      break;
+    }
+    if (status == LineReader::Status::failed) {
+      result = Unclosed::failed;
+      break;
+    }
+    if (p.first) skip = p.text.substr(0, 2) == "%%";
+    if (skip) continue;
+    scan.piece(p.text);
+    if (p.last) scan.line_end();
+  }
+  std::fclose(f);
+  return result;
+}
+
+// True when the file is the document being written (the same file, by device and inode):
+// copying it into itself would never end.
+bool is_document(const std::string& name) {
+  std::FILE* out = qvutil::unit_stream(detail::state().out_ps);
+  struct stat file {
+  }, doc{};
+  return out && ::stat(name.c_str(), &file) == 0 && ::fstat(::fileno(out), &doc) == 0 && file.st_dev == doc.st_dev &&
+         file.st_ino == doc.st_ino;
+}
+
+// False, with the error that names the file, when it cannot be copied into the document.
+bool copy_allowed(const std::string& name) {
+  if (is_document(name)) {
+    ps_msg(2, "File " + name + " is the document being written!  Nothing inserted.");
+    return false;
+  }
+  if (!postscript_text(name)) {
+    ps_msg(2, "File " + name + " is not a PostScript text file!  Nothing inserted.");
+    return false;
+  }
+  const char* what = nullptr;
+  switch (unclosed_part(name)) {
+    case Unclosed::none:
+      return true;
+    case Unclosed::failed:
+      return true;  // the copy reports the read error
+    case Unclosed::string:
+      what = "a string that does not close";
+      break;
+    case Unclosed::procedure:
+      what = "a procedure that does not close";
+      break;
+    case Unclosed::stray_end:
+      what = "the end of a string or procedure that was not begun";
+      break;
+  }
+  ps_msg(2, "File " + name + " holds " + what + "!  Nothing inserted.");
+  return false;
 }
 
 // A bounding-box line while the box is still open: "(atend)" defers, any other value is taken.
@@ -352,10 +517,15 @@ XfArgs placement(const PsInsertArgs& a) {
   return xa;
 }
 
-// True, with the error, when the picture's place or offsets cannot be written on the page.
+// True, with the error, when the picture's place, offsets, rotation, shear or scales cannot
+// be written on the page.
 bool place_refused(int n, const PsInsertArgs& a) {
   const auto& st = detail::state();
   const double pssf = st.i_unit * 72.0 / 25.4;
+  detail::FiniteCheck finite;
+  finite("xu", a.xu)("yu", a.yu)("xl", a.xl)("xc", a.xc)("xr", a.xr)("dx", a.dx)("yb", a.yb)("ym", a.ym);
+  if (finite("yt", a.yt)("dy", a.dy)("angle", a.angle)("shear", a.shear).refused()) return true;
+  if (detail::ScaleCheck{}("sx", a.sx, 1.0)("sy", a.sy, 1.0).refused()) return true;
   if (detail::PageCheck{}("dx", a.dx, pssf * st.gsf)("dy", a.dy, pssf * st.gsf).refused()) return true;
   return detail::placement_refused(n, placement(a));
 }
@@ -400,10 +570,7 @@ void ps_insert(const PsInsertArgs& a) {
       ps_msg(2, "File " + f.name + " not found or cannot be opened!");
       return;
     }
-    if (!postscript_text(f.name)) {
-      ps_msg(2, "File " + f.name + " is not a PostScript text file!  Nothing inserted.");
-      return;
-    }
+    if (!copy_allowed(f.name)) return;
     if ((has_form || !a.n) && !define_form(a, f)) return;
   }
   if (!a.n) return;

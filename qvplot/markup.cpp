@@ -11,6 +11,7 @@
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
@@ -453,6 +454,13 @@ class Pass {
     int j = 0;
     const double v = read_num(rest, j);
     check_argument(cs);
+    // A size that no font can have (no number at all, 0, a negative one, one below the
+    // smallest size or beyond the page) is ignored: the level keeps its size.
+    if (!(v >= smallest_scale && v * st.gsf <= largest_page_value)) {
+      ps_msg(2, std::string("Size of the control sequence \\") + cs.name + " cannot be drawn!  Ignored.\\\\" +
+                    "Found in text string\\\\" + std::string(text_));
+      return p + static_cast<std::size_t>(j);
+    }
     st.gfs[lv()] = v;
     select_font(st.gfi[lv()], v);
     return p + static_cast<std::size_t>(j);

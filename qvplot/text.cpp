@@ -12,6 +12,7 @@
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/markup.hpp"
 #include "qvplot/detail/state.hpp"
+#include "qvplot/detail/stored_points.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/detail/texts.hpp"
 #include "qvplot/document.hpp"
@@ -182,6 +183,11 @@ void ps_text(int n, const PsTextArgs& a) {
   detail::PageCheck page;
   page("size", a.size, st.gsf)("lw", a.lw, st.gsf)("box_lw", a.box_lw, st.gsf)("box", a.box, st.gsf * size);
   if (page.refused()) return;
+  // A size that ps_set takes (a positive one) and the scale factors must stay above the
+  // smallest size: the interpreter divides by them.
+  detail::ScaleCheck scales;
+  if (a.size && *a.size > 0) scales("size", a.size, st.gsf);
+  if (scales("sx", a.sx, 1.0)("sy", a.sy, 1.0).refused()) return;
 
   // The stored point after the text: its name and whether it is the end or the origin.
   std::string point = "sp" + inum(n);
@@ -191,13 +197,14 @@ void ps_text(int n, const PsTextArgs& a) {
     if (!nm.empty() && (nm[0] == '<' || nm[0] == '>')) {
       if (nm[0] == '<') where = "0. 0.";
       const std::string_view rest = qvutil::trim_right(nm.substr(1));
-      if (!rest.empty()) point = "@" + std::string(rest);
+      if (!rest.empty()) point = std::string("@").append(rest);
     } else {
-      point = "@" + std::string(qvutil::trim_right(nm.substr(0, 15)));
+      point = std::string("@").append(qvutil::trim_right(nm.substr(0, 15)));
     }
   }
   // A stored-point name becomes a PostScript name: a delimiter or blank in it would break the file.
-  if (!detail::stored_point_name_ok(point) || !detail::stored_point_name_ok(detail::point_name(n, a.pname))) return;
+  const std::string reference = detail::point_name(n, a.pname);
+  if (!detail::stored_point_name_ok(point) || !detail::stored_point_name_ok(reference)) return;
 
   const char align = a.align && !a.align->empty() ? (*a.align)[0] : ' ';
   const bool tick = align == 't' || align == 'T';
@@ -217,7 +224,8 @@ void ps_text(int n, const PsTextArgs& a) {
     xa.angle = a.angle;
     xa.clip = t % 2;
   }
-  if (detail::placement_refused(n, xa)) return;
+  // The reference point must be one that a call stored: an unknown name stops the interpreter.
+  if (detail::placement_refused(n, xa) || !detail::stored_point_defined(reference, "Nothing drawn.")) return;
   ps_out({"GS"});
   xf(n, xa);
   std::string head, tail;
@@ -264,7 +272,7 @@ void ps_text(int n, const PsTextArgs& a) {
     } else {
       const double margin = *a.box;
       if (aligned) alignment_pass();
-      ps_out({"/fs", num(st.cfs * st.gsf), "def", "/yt -1E30 def/yb 1E30 def"});
+      ps_out({"/fs", detail::size_num(st.cfs * st.gsf), "def", "/yt -1E30 def/yb 1E30 def"});
       ps_out({"/tx", num(std::abs(margin) * st.gsf * st.cfs), "def"});
       const bool gathered = detail::parse_text("{" + text + "}", "TA");
       if (!tail.empty()) ps_out({tail});
@@ -295,6 +303,7 @@ void ps_text(int n, const PsTextArgs& a) {
   }
 
   ps_out({"/" + point, where, "GP"});
+  detail::note_stored_point(point);
 }
 
 }  // namespace qvplot

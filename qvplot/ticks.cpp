@@ -60,6 +60,28 @@ struct Ticks {
   }
 };
 
+// The text of an illegal value in the messages of the axis.
+std::string value_text(double v) { return std::string(qvutil::trim_right(r2c(v, "S.2"))); }
+
+// A length whose rounding (a millionth of it) swallows the distances of tic marks and labels.
+std::string length_problem(const CurrentAxis& a) {
+  return "Axis length " + value_text(a.len) +
+         " is too large for the distances of tic labels (d_tl) and tic marks (d_tm)!";
+}
+
+// Why the default distances of tic marks and labels do not fit the axis, when the call gave
+// none of its own: a title or label size that no distance can come from, or the length.
+std::string default_distance_problem(const CurrentAxis& a) {
+  const bool from_labels = a.sl != 0, from_title = !from_labels && a.st != 0;
+  if (from_labels || from_title) {
+    const double size = from_labels ? a.sl : a.st;
+    if (!(size >= smallest_scale))
+      return std::string(from_labels ? "Size of the tic labels (fs_tl)" : "Size of the axis title (fs_at)") +
+             " has the illegal value " + value_text(size) + " !";
+  }
+  return length_problem(a);
+}
+
 // Linear ticks and numeric labels; returns the factor exponent, nothing after a fatal message.
 std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, double span, double dtl_u, double dtm_u,
                                 double& factor) {
@@ -105,7 +127,8 @@ std::optional<int> linear_ticks(const Ticks& t, long long ex, double amax, doubl
   double pos = (i * step - t.lb) * t.sc;
   double g = step * std::fabs(t.sc);
   if (t.L / g > max_ticks) {
-    detail::fatal("Too many tic marks!  Distance of tic marks (d_tm) too small.");
+    detail::fatal(a.d_tm ? "Too many tic marks!  Distance of tic marks (d_tm) too small."
+                         : "Too many tic marks!  " + default_distance_problem(a));
     return std::nullopt;
   }
 
@@ -241,7 +264,7 @@ std::optional<double> axis(const CurrentAxis& a) {
   auto& s = state();
   const double L = a.len;
   if (!(L > 1e-6) || !std::isfinite(L)) {
-    detail::fatal("Axis length has the illegal value " + std::string(qvutil::trim_right(r2c(L, "S.2"))) + " !");
+    detail::fatal("Axis length has the illegal value " + value_text(L) + " !");
     return std::nullopt;
   }
 
@@ -267,7 +290,13 @@ std::optional<double> axis(const CurrentAxis& a) {
   dtm = a.d_tm.value_or(dtm) - eps;
   dtl = a.d_tl.value_or(dtl) - eps;
   if (!(dtl >= detail::tiny) || !(dtm >= detail::tiny)) {
-    detail::fatal("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!");
+    // A distance of the call's own that is not positive is named as such; any other failure
+    // comes from the defaults, and the message names the value they came from.
+    const bool own = (a.d_tl && !(*a.d_tl >= detail::tiny)) || (a.d_tm && !(*a.d_tm >= detail::tiny));
+    const bool defaults = (!(dtl >= detail::tiny) && !a.d_tl) || (!(dtm >= detail::tiny) && !a.d_tm);
+    detail::fatal(own        ? std::string("Distance of tic labels (d_tl) and tic marks (d_tm) must be positive!")
+                  : defaults ? default_distance_problem(a)
+                             : length_problem(a));
     return std::nullopt;
   }
 

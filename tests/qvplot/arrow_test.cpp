@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -124,12 +126,45 @@ TEST_F(Arrows, HeadsOnCurves) {
 
 TEST_F(Arrows, ElementOutsideTheArraysIsSkipped) {
   const std::vector<double> xv{1, 2, 3}, yv{1, 2, 3};
-  for (int k : {0, 4, -1}) {
-    auto [t, err] = tokens_and_messages([&] { qvplot::ps_arrow(2, 3, {.xv = xv, .yv = yv, .k = k}); });
-    EXPECT_EQ(t, "") << k;
-    EXPECT_NE(err.find("Point k = " + std::to_string(k) + " is outside the array!  Skipped."), std::string::npos)
-        << err;
+  // At the ends of the int range too, whichever neighbour the sign of the length selects.
+  for (int k : {0, 4, -1, INT_MIN, INT_MAX}) {
+    for (double lh : {3.0, -3.0}) {
+      auto [t, err] = tokens_and_messages([&] { qvplot::ps_arrow(2, lh, {.xv = xv, .yv = yv, .k = k}); });
+      EXPECT_EQ(t, "") << k;
+      EXPECT_NE(err.find("Point k = " + std::to_string(k) + " is outside the array!  Skipped."), std::string::npos)
+          << err;
+    }
   }
+}
+
+// Sizes and places that cannot be drawn are refused with the error that names them.
+TEST_F(Arrows, SizesAndPlacesThePageCannotHoldDrawNothing) {
+  const std::vector<double> xv{1, 2, 1e300}, yv{1, 2, 3};
+  struct Case {
+    const char* what;
+    double lh;
+    qvplot::PsArrowArgs args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tiny head width", 3, {.x = 5, .y = 5, .wd = 1e-300}, "Parameter wd is too small to be drawn!  Nothing drawn."},
+      {"huge head width", 3, {.x = 5, .y = 5, .wd = 1e300}, "Parameter wd is too large to be written on the page!"},
+      {"head width not a number", 3, {.x = 5, .y = 5, .wd = std::numeric_limits<double>::quiet_NaN()},
+       "Parameter wd is not a finite number!"},
+      {"head length", 1e300, {.x = 5, .y = 5}, "Parameter lh is too large to be written on the page!"},
+      {"shaft length", 3, {.x = 5, .y = 5, .ll = -1e300}, "Parameter ll is too large to be written on the page!"},
+      {"point", 3, {.x = 1e300, .y = 5}, "Parameter x is too large to be written on the page!"},
+      {"curve point", 3, {.xv = xv, .yv = yv, .k = 3}, "Parameter xv is too large to be written on the page!"},
+  };
+  for (const auto& c : cases) {
+    auto [t, err] = tokens_and_messages([&] { qvplot::ps_arrow(2, c.lh, c.args); });
+    EXPECT_EQ(t, "") << c.what;
+    EXPECT_NE(err.find(c.error), std::string::npos) << c.what << ": " << err;
+  }
+  // A head width of 0 is a line along the direction: drawn.
+  auto [t, err] = tokens_and_messages([] { qvplot::ps_arrow(2, 3, {.x = 5, .y = 5, .wd = 0}); });
+  EXPECT_NE(t, "");
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(Arrows, ShaftsAndClipProcedures) {

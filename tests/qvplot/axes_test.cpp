@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -447,6 +449,56 @@ TEST_F(Axes, SkippedFramesWriteNothing) {
   EXPECT_TRUE(tokens([] { qvplot::ps_axis({.n = -1, .axes = "XY"}); }).empty());
 }
 
+// Values that cannot give an axis on the page are refused with the error that names them,
+// and nothing of the axis is written.
+TEST_F(Axes, ValuesThePageCannotHoldDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    qvplot::PsAxisArgs args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"origin shift", {.n = 1, .dx = nan, .axes = "X"}, "Parameter dx is not a finite number!  Nothing drawn."},
+      {"origin shift off the page", {.n = 1, .dy = 1e300, .axes = "X"},
+       "Parameter dy is too large to be written on the page!  Nothing drawn."},
+      {"origin in user values", {.n = 1, .axes = "X", .xu = inf}, "Parameter xu is not a finite number!"},
+      {"origin in user values off the page", {.n = 1, .axes = "X", .yu = -1e300},
+       "Parameter yu is too large to be written on the page!"},
+      {"tick length", {.n = 1, .tmlen = -inf, .axes = "X"}, "Parameter tmlen is not a finite number!"},
+      {"tiny tick length", {.n = 1, .tmlen = 1e-300, .axes = "X"}, "Parameter tmlen is too small to be drawn!"},
+      {"tick length off the page", {.n = 1, .tmlen = 1e300, .axes = "X"},
+       "Parameter tmlen is too large to be written on the page!"},
+      {"length off the page", {.n = 1, .len = 1e300, .axes = "X"},
+       "Parameter len is too large to be written on the page!"},
+      {"tiny title size", {.n = 1, .fs_at = 1e-300, .axes = "X"}, "Parameter fs_at is too small to be drawn!"},
+      {"tiny label size", {.n = 1, .fs_tl = 1e-300, .axes = "X"}, "Parameter fs_tl is too small to be drawn!"},
+      {"label distance", {.n = 1, .d_tl = nan, .axes = "X"}, "Parameter d_tl is not a finite number!"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(tokens([&] { qvplot::ps_axis(c.args); }).empty()) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR in PS_AXIS"), std::string::npos) << c.what;
+    EXPECT_NE(err.find(c.error), std::string::npos) << c.what << ": " << err;
+  }
+  // Sizes and tick lengths of 0 turn labels, titles or ticks off as before.
+  EXPECT_FALSE(draw({.n = 1, .fs_at = 0, .fs_tl = 0, .tmlen = 0, .axes = "X"}).empty());
+}
+
+// The sides of labels and ticks at the ends of the int range: INT_MIN counts as -INT_MAX,
+// on a y axis first as well (where the sides are negated).
+TEST_F(Axes, SidesAtTheEndsOfTheIntRange) {
+  for (const char* letters : {"X", "Y"}) {
+    const auto low = draw({.n = 1, .an = INT_MIN, .tm = INT_MIN, .axes = letters});
+    const auto high = draw({.n = 1, .an = -INT_MAX, .tm = -INT_MAX, .axes = letters});
+    ASSERT_EQ(low.size(), 1u) << letters;
+    ASSERT_EQ(high.size(), 1u) << letters;
+    EXPECT_EQ(low[0].ticks, high[0].ticks) << letters;
+    EXPECT_EQ(low[0].label_y, high[0].label_y) << letters;
+  }
+}
+
 TEST(AxesFatal, BadAxesEndTheDocument) {
   struct Case {
     const char* what;
@@ -464,6 +516,16 @@ TEST(AxesFatal, BadAxesEndTheDocument) {
       {"tick distance not positive", {.n = 1, .d_tm = 0, .axes = "X"},
        "Distance of tic labels \\(d_tl\\) and tic marks \\(d_tm\\) must be positive!"},
       {"tiny tick distance", {.n = 1, .d_tm = 0.00021, .axes = "X"}, "Too many tic marks!"},
+      // Distances that come from the defaults: the message names the value they came from.
+      {"a length too large for the default distances", {.n = 1, .len = 1e7, .beg = 0, .end = 1, .axes = "A"},
+       "Axis length 1.00E7 is too large for the distances of tic labels \\(d_tl\\) and tic marks \\(d_tm\\)!"},
+      {"a length too large for the given distances",
+       {.n = 1, .len = 1e7, .beg = 0, .end = 1, .d_tl = 5, .d_tm = 5, .axes = "A"},
+       "Axis length 1.00E7 is too large for the distances"},
+      {"a negative label size", {.n = 1, .fs_tl = -7, .axes = "X"},
+       "Size of the tic labels \\(fs_tl\\) has the illegal value -7.00E0 !"},
+      {"a negative title size without labels", {.n = 1, .fs_at = -7, .fs_tl = 0, .axes = "X"},
+       "Size of the axis title \\(fs_at\\) has the illegal value -7.00E0 !"},
       {"log axis through zero", {.n = 1, .beg = 0, .end = 10, .log = 1, .axes = "X"},
        "Log scale has start or end value <= 0. !"},
       {"range too wide for numbers", {.n = 1, .beg = -1e308, .end = 1e308, .axes = "X"},

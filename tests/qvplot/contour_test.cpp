@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -296,6 +297,33 @@ TEST_F(Contour, FillsAndPalettes) {
   EXPECT_NEAR(rgb[2], 0.0, 1e-12);
   s = joined(tokens([&] { qvplot::ps_contour(1, 5, 5, z, std::vector<double>{1, 5}, {.bar = 5}); }));
   EXPECT_EQ(s.find("AX"), std::string::npos) << s;
+}
+
+// A colour bar whose width cannot be drawn is left out with the error that names it; the
+// contour itself is drawn.
+TEST_F(Contour, BarWidthThePageCannotHoldLosesTheBar) {
+  const std::vector<double> z = {0, 0, 0, 0, 0, 0, 4, 4, 4, 0, 0, 4, 8, 4, 0, 0, 4, 4, 4, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    double bar;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), "Parameter bar is not a finite number!"},
+      {"infinite", std::numeric_limits<double>::infinity(), "Parameter bar is not a finite number!"},
+      {"tiny", 1e-300, "Parameter bar is too small to be drawn!"},
+      {"beyond the page", 1e300, "Parameter bar is too large to be written on the page!"},
+  };
+  for (const auto& c : cases) {
+    std::string s;
+    const auto m = test_support::messages_of([&] {
+      const std::vector<double> levels{1, 5};
+      s = joined(tokens([&] { qvplot::ps_contour(1, 5, 5, z, levels, {.ptype = 1, .bar = c.bar}); }));
+    });
+    EXPECT_NE(m.others.find(std::string(c.error) + "  No colour bar drawn."), std::string::npos) << c.what << m.others;
+    EXPECT_NE(s.find("eofill"), std::string::npos) << c.what;
+    EXPECT_EQ(s.find("AX"), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(Contour, NothingToDrawIsSaid) {

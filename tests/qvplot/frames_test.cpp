@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -241,6 +242,8 @@ TEST(Frames, PlacementTexts) {
     using qvplot::XfArgs;
     // Frame 2: 0..10 by 0..5 at the default placement (origin 500, 300; 2000 by 1400).
     qvplot::ps_frame(2, 0, 0, 10, 5);
+    // The named points that the cases refer to, stored as a caller stores them.
+    for (const char* name : {"lab", "p", "abcdefghijklmno"}) qvplot::ps_text(2, {.xu = 1, .yu = 1, .name = name});
     struct Case {
       const char* what;
       std::function<void(XfArgs&)> set;
@@ -296,7 +299,7 @@ TEST(Frames, PlacementTexts) {
 TEST(Frames, LongPlacementTextsStayWhole) {
   with_document("long", [](PsCapture& doc) {
     qvplot::ps_frame(1, 0, 0, 10, 5);
-    qvplot::ps_out({"/@abcdefghijklmno", "0. 0. SP"});
+    qvplot::ps_text(1, {.xu = 0, .yu = 0, .name = "abcdefghijklmnopqrst"});
     qvplot::XfArgs a;
     a.xu = -12345678.912;
     a.yu = -12345678.912;
@@ -399,3 +402,87 @@ TEST(Frames, LogCoordinateMustBePositiveEndsTheDocument) {
 }
 
 }  // namespace
+
+// A place or size that the page cannot hold, or a size below the smallest one, disables the
+// frame as bad ranges do; a size of 0 (a frame of no extent) is set up.
+TEST(Frames, PlacesAndSizesThePageCannotHoldDisableTheFrame) {
+  with_document("sizes", [](PsCapture& doc) {
+    struct Case {
+      const char* what;
+      qvplot::PsFrameArgs args;
+      const char* error;
+    };
+    const Case cases[] = {
+        {"tiny width", {.xlen = 1e-300}, "Parameter xlen is too small to be drawn!  Frame not set up."},
+        {"huge height", {.ylen = -1e300}, "Parameter ylen is too large to be written on the page!  Frame not set up."},
+        {"left edge far off the page", {.xbl = 1e31}, "Parameter xbl is too large to be written on the page!"},
+        {"bottom edge far off the page", {.ybl = -1e300}, "Parameter ybl is too large to be written on the page!"},
+    };
+    for (const auto& c : cases) {
+      qvplot::ps_init();
+      doc.mark();
+      const Messages m = messages_of([&] { qvplot::ps_frame(1, 0, 0, 10, 5, c.args); });
+      EXPECT_NE(m.others.find(c.error), std::string::npos) << c.what << ": " << m.others;
+      EXPECT_EQ(m.notes, "     The entire plot of frame 1 is skipped.\n") << c.what;
+      EXPECT_EQ(qvplot::fr(1).clip, -1) << c.what;
+      EXPECT_EQ(doc.since(), "") << c.what;
+    }
+    qvplot::ps_init();
+    messages_of([] { qvplot::ps_frame(1, 0, 0, 10, 5, {.xlen = 0}); });
+    EXPECT_EQ(qvplot::fr(1).clip, 0);
+  });
+}
+
+// xf leaves out what it cannot write, with the error that names it, and places with the
+// rest: the placement texts stay PostScript that the page holds.
+TEST(Frames, PlacementValuesThatCannotBeWrittenAreLeftOut) {
+  with_document("left_out", [](PsCapture&) {
+    using qvplot::XfArgs;
+    qvplot::ps_frame(2, 0, 0, 10, 5);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+      const char* what;
+      XfArgs args;
+      const char* tross;
+      const char* error;
+    };
+    const Case cases[] = {
+        {"x not a number: y alone", {.xu = nan, .yu = 4}, "sp2 0 get 1420. XL", "Parameter xu is not a finite number!"},
+        {"offset not a number", {.xl = 10, .yb = 5, .dx = inf}, "sp2 0 get 350. XL",
+         "Parameter dx is not a finite number!"},
+        {"x beyond the page", {.xu = 1e300, .yu = 4}, "sp2 0 get 1420. XL",
+         "Parameter xu is too large to be written on the page!"},
+        {"y offset beyond the page", {.xu = 3, .yu = 4, .dy = -1e300}, "1100. sp2 1 get XL",
+         "Parameter dy is too large to be written on the page!"},
+        {"rotation not a number", {.xu = 0, .yu = 0, .angle = nan}, "500. 300. XL",
+         "Parameter angle is not a finite number!  Ignored."},
+        {"shear infinite", {.xu = 0, .yu = 0, .shear = -inf}, "500. 300. XL",
+         "Parameter shear is not a finite number!  Ignored."},
+        {"scale of zero", {.xu = 0, .yu = 0, .sx = 0}, "500. 300. XL", "Parameter sx is too small to be drawn!"},
+        {"tiny y scale", {.xu = 0, .yu = 0, .sx = 2, .sy = 1e-300}, "500. 300. XL",
+         "Parameter sy is too small to be drawn!"},
+        {"huge scale", {.xu = 0, .yu = 0, .sx = 1e300}, "500. 300. XL",
+         "Parameter sx is too large to be written on the page!"},
+    };
+    for (const auto& c : cases) {
+      XfArgs a = c.args;
+      a.mode = "c";
+      const Messages m = messages_of([&] { qvplot::xf(2, a); });
+      EXPECT_EQ(qvplot::tross, c.tross) << c.what;
+      EXPECT_NE(m.others.find(c.error), std::string::npos) << c.what << ": " << m.others;
+    }
+    // A stored point that no call defined is refused; the placement texts stay as they were.
+    const std::string before = qvplot::tross;
+    const Messages m = messages_of([] { qvplot::xf(2, {.pname = "nowhere", .mode = "c"}); });
+    EXPECT_NE(m.others.find("Stored point 'nowhere' has not been defined!"), std::string::npos) << m.others;
+    EXPECT_EQ(qvplot::tross, before);
+  });
+}
+
+// An axis of a frame too large for its tick distances names the length that is wrong.
+TEST(Frames, AxesOfAFrameTooLargeNameItsLength) {
+  expect_fatal_document(
+      "frames_axes_length", [] { qvplot::ps_frame(1, 0, 0, 10, 10, {.xlen = 1e7, .ylen = 1e7, .axes = "XY"}); },
+      "Axis length 1\\.00E7 is too large for the distances of tic labels \\(d_tl\\) and tic marks \\(d_tm\\)!",
+      "1e7");
+}

@@ -231,6 +231,60 @@ TEST_F(Insert, MessagesAndNothingWritten) {
   }
 }
 
+// A file whose strings, procedures or comments would not close in the document is refused
+// with the error that names it, as is the document being written; nothing is inserted, and
+// no form is defined. Files that close are copied as before.
+TEST_F(Insert, FilesThatDoNotCloseAreRefused) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* problem;  // nullptr: the file closes and is copied
+  };
+  const char* const open_string = "a string that does not close";
+  const char* const open_procedure = "a procedure that does not close";
+  const char* const stray = "the end of a string or procedure that was not begun";
+  const Case cases[] = {
+      {"an open string", "newpath (open string\n", open_string},
+      {"an escaped parenthesis leaves the string open", "(a\\) b\n", open_string},
+      {"an open hexadecimal string", "<48656c6c6f\n", open_string},
+      {"an open base-85 string", "<~87cURD]i,\n", open_string},
+      {"an open procedure", "/p { 0 0 moveto\n", open_procedure},
+      {"a comment ends at a carriage return", "% comment\r{ 0 0 moveto\n", open_procedure},
+      {"a procedure end without its start", "0 0 moveto } stroke\n", stray},
+      {"a string end without its start", "(a) ) show\n", stray},
+      {"balanced strings, procedures and comments", "/p { (}) % } (\n } def << /a <41> >> pop (x\n(y)) pop\n",
+       nullptr},
+      {"a comment on the last line without its line end", "0 0 moveto % last (", nullptr},
+      {"a skipped %% line inside a string", "(one\n%% not copied )\ntwo) pop\n", nullptr},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string name = file(std::to_string(k++) + ".ps", c.text);
+    for (const bool as_form : {false, true}) {
+      qvplot::PsInsertArgs a{.n = 1, .file = name, .xl = 0, .yb = 0};
+      if (as_form) a.form = std::to_string(k) + "F";
+      auto [t, err] = text_and_messages([&] { qvplot::ps_insert(a); });
+      if (c.problem) {
+        EXPECT_EQ(t, "") << c.what;
+        EXPECT_NE(err.find("File " + name + " holds " + c.problem + "!  Nothing inserted."), std::string::npos)
+            << c.what << "\n" << err;
+      } else {
+        EXPECT_NE(t.find("% Begin imported PS file: " + name), std::string::npos) << c.what;
+        EXPECT_EQ(err, "") << c.what;
+      }
+    }
+  }
+  // The document being written, under any name of its file.
+  std::string dotted = "./";
+  dotted += doc_->path();
+  for (const std::string& self : {doc_->path(), dotted}) {
+    auto [t, err] = text_and_messages([&] { qvplot::ps_insert({.n = 1, .file = self, .xl = 0, .yb = 0}); });
+    EXPECT_EQ(t, "") << self;
+    EXPECT_NE(err.find("File " + self + " is the document being written!  Nothing inserted."), std::string::npos)
+        << err;
+  }
+}
+
 TEST_F(Insert, FormNamesAreCutTo32Characters) {
   const std::string pic = file("pic.eps", picture);
   const std::string name(40, 'N');

@@ -184,6 +184,29 @@ TEST_F(Markup, Constructs) {
   st.gnmax = gnmax;
 }
 
+// A size that no font can have is ignored with an error: the level keeps its size, and what
+// follows the argument is drawn as it would be without the size.
+TEST_F(Markup, FontSizesThatCannotBeDrawnAreIgnored) {
+  struct Case {
+    const char* text;
+    const char* same_as;  // the text whose pass the case must write
+  };
+  const Case cases[] = {
+      {"\\fsa{x}", "a{x}"},         {"\\fsi{\\alpha}", "i{\\alpha}"}, {"\\fs{}x", "x"},
+      {"\\fs0 x", "x"},             {"\\fs-2 x", "x"},                 {"\\fs0.0000001 x", "x"},
+      {"\\fs99999999999999999999999999999999 x", "x"}, {"{\\fs-1FS x}", "{x}"},
+  };
+  for (const auto& c : cases) {
+    std::string got;
+    const auto m = messages_of([&] { got = pass(c.text, "S"); });
+    EXPECT_EQ(got, pass(c.same_as, "S")) << c.text;
+    EXPECT_NE(m.others.find("Size of the control sequence \\fs cannot be drawn!  Ignored."), std::string::npos)
+        << c.text << ": " << m.others;
+  }
+  // A size just above the smallest one is taken.
+  EXPECT_EQ(pass("\\fs0.000002 x", "S"), tokens_of("9 2.E-5 SF (x)S"));
+}
+
 TEST_F(Markup, DocumentValues) {
   auto& st = test_support::plot_state();
   const std::string user = st.user, psfn = st.psfn;

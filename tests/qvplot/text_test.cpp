@@ -181,6 +181,45 @@ TEST_F(Text, StoredPoints) {
   for (const auto& c : cases) EXPECT_EQ(tokens(c.draw), tokens_of(c.want)) << c.what;
 }
 
+// Scales and sizes below the smallest size or beyond the page, and a reference point that no
+// call stored, are refused with the error that names them; nothing of the text is written.
+TEST_F(Text, RefusedScalesSizesAndReferencePoints) {
+  struct Refused {
+    const char* what;
+    qvplot::PsTextArgs args;
+    const char* message;
+  };
+  const Refused cases[] = {
+      {"x scale of zero", {.text = "a", .xu = 5, .yu = 2.5, .sx = 0}, "Parameter sx is too small to be drawn!"},
+      {"tiny y scale", {.text = "a", .xu = 5, .yu = 2.5, .sy = 1e-300}, "Parameter sy is too small to be drawn!"},
+      {"huge x scale", {.text = "a", .xu = 5, .yu = 2.5, .sx = -1e300},
+       "Parameter sx is too large to be written on the page!"},
+      {"tiny size", {.text = "a", .xu = 5, .yu = 2.5, .size = 1e-300}, "Parameter size is too small to be drawn!"},
+      {"unknown reference point", {.text = "a", .pname = "nowhere"},
+       "Stored point 'nowhere' has not been defined!  Nothing drawn."},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tokens([&] { qvplot::ps_text(1, c.args); }), "") << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+  }
+  // Once a text has stored the point, a text may refer to it; a size of 0 keeps the current one.
+  EXPECT_NE(tokens([] { qvplot::ps_text(1, {.text = "a", .xu = 5, .yu = 2.5, .name = "nowhere"}); }), "");
+  EXPECT_EQ(tokens([] { qvplot::ps_text(1, {.text = "b", .pname = "nowhere", .size = 0}); }),
+            tokens_of("GS @nowhere AP XL H (b)S /sp1 CP GP"));
+}
+
+// A malformed size in a centred, boxed text leaves the box its font size.
+TEST_F(Text, MalformedMarkUpSizeKeepsTheBoxSize) {
+  testing::internal::CaptureStderr();
+  const std::string t =
+      tokens([] { qvplot::ps_text(1, {.text = "M\\fsa{", .xu = 5, .yu = 2.5, .align = "c", .box = 0.3}); });
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(t.find("/fs 50. def"), std::string::npos) << t;
+  EXPECT_EQ(t.find(" 0. SF"), std::string::npos) << t;
+}
+
 TEST_F(Text, LeavesFontSizeAndMessageSwitchAsFound) {
   auto& st = test_support::plot_state();
   const int fi = st.cfi, nomsg = st.nomsg;

@@ -11,3 +11,4 @@ layout_test(lucetra_data_page_test LIBS lucetra SOURCES drawing/data_page_test.c
 layout_test(lucetra_figure_end_test LIBS lucetra SOURCES drawing/figure_end_test.cpp)
 layout_test(lucetra_sweep_drawing_test LIBS lucetra SOURCES drawing/sweep_drawing_test.cpp)
 layout_test(lucetra_user_object_pages_test LIBS lucetra SOURCES drawing/user_object_pages_test.cpp)
+layout_test(lucetra_label_markup_test LIBS lucetra SOURCES drawing/label_markup_test.cpp)
