@@ -95,7 +95,9 @@ TEST(ReaderInput, CommandLineNameAsksOnce) {
     lucetra::lq_init({.plot = 0});
     const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f(""), 0); });
     EXPECT_NE(m.notes.find("File \"tov6_zuzire.lqd\" not found or cannot be opened!"), std::string::npos) << m.notes;
-    EXPECT_NE(m.notes.find("Enter filename for optical component data: \a"), std::string::npos);
+    // The prompt's bell reaches terminals only.
+    EXPECT_NE(m.notes.find("Enter filename for optical component data: "), std::string::npos) << m.notes;
+    EXPECT_EQ(m.notes.find('\a'), std::string::npos) << m.notes;
     EXPECT_NE(m.others.find("File \"\" not found or cannot be opened!  Skipped."), std::string::npos) << m.others;
   });
 }

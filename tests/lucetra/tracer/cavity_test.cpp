@@ -228,7 +228,8 @@ TEST(CavityEvaluation, FinesseUndefinedDarkAndLosslessCavities) {
 
 // ------------------------------------------------------------------------- stability and alignment
 
-TEST(CavityEvaluation, StabilityNotesInBoldWithTheBell) {
+// The notes are bold with the bell on a terminal; a file gets their plain text.
+TEST(CavityEvaluation, StabilityNotes) {
   struct Case {
     double radius;
     const char* note;
@@ -240,7 +241,7 @@ TEST(CavityEvaluation, StabilityNotesInBoldWithTheBell) {
     });
     const std::string out = child.out();
     for (const char* label : {"*** Tangent. plane:", "*** Sagittal plane:"})
-      EXPECT_NE(out.find(std::string(label) + "\x1b[1m" + k.note + "\x1b[m\a"), std::string::npos) << out;
+      EXPECT_NE(out.find(std::string(label) + k.note + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Mode matching"), std::string::npos) << out;
   }
 }
