@@ -6,6 +6,7 @@
 // w^2 = w0^2 (1 + (z/z0)^2), C = -z / (z^2 + z0^2), knh = pi n / lambda.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -170,6 +171,16 @@ inline std::optional<Eigenmode> eigenmode(const Matrix2& m, double knh) {
   e.c = -z / (z * z + e.z0 * e.z0);
   e.w = std::sqrt(z * z + e.z0 * e.z0) * e.w0 / e.z0;
   return e;
+}
+
+// Round-trip Gouy phase of the eigenmode of a round trip (kept transposed), in the units of
+// gouy(): theta / 2, theta in [0, 2 pi) with cos theta = (A + D) / 2 and sin theta of the sign
+// of B. A beam that is not the eigenmode does not repeat itself after a round trip, so only
+// this value is the cavity's. Meaningful where eigenmode() gives a mode.
+inline double eigenmode_gouy(const Matrix2& m) {
+  const double A = m[0][0], B = m[1][0], D = m[1][1];
+  const double theta = std::acos(std::clamp((A + D) / 2.0, -1.0, 1.0));
+  return (B < 0.0 && theta > 0.0 ? two_pi - theta : theta) / 2.0;
 }
 
 }  // namespace lucetra::detail

@@ -155,7 +155,7 @@ void close_component(Reading& reading) {
     return;
   }
   if (n == 1) {
-    if (!c.closed_by_include && s.cp.holds(c.number)) s.cp(c.number).med = -1;
+    if (!c.closed_by_line && s.cp.holds(c.number)) s.cp(c.number).med = -1;
     c.icc = reading.icc;
     return;
   }

@@ -52,7 +52,7 @@ void add_component(Reading& r, LineType t) {
   if (!s.cp.holds(s.noc)) s.cp = alloc_cp(s.cp);
   OpenComponent& c = r.open;
   c.ended_by_line = false;
-  c.closed_by_include = false;
+  c.closed_by_line = false;
   c.type = static_cast<char>(t);
   c.n = 1;
   c.number = s.noc;
@@ -416,7 +416,7 @@ void end_include(Reading& r) {
     include_file(trimmed, r.frame);
   }
   r.open.n = 0;
-  r.open.closed_by_include = true;
+  r.open.closed_by_line = true;
 }
 
 // The label part a surface takes: the include label for the first primary
@@ -491,6 +491,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
   if (completes_component(r.type)) {
     close_component(r);
     r.open.ended_by_line = r.open.type != ' ';
+    r.open.closed_by_line = r.open.ended_by_line;
   }
   if (l.fault.reason == LineFault::incomplete) {
     lq_msg(2, line_fault_message(l, r.location()));

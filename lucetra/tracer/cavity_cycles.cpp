@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "lucetra/detail/limits.hpp"
@@ -218,8 +219,12 @@ void cavity_final_hit(trace_state& t) {
   }
   if (t.fcav > 0 && s.ca.holds(t.fcav)) {
     cavity_data& c = s.ca(t.fcav);
+    const auto fc = static_cast<std::size_t>(t.fcav);
     for (int p = 0; p < 2; ++p) {
-      const double g = modulo(t.gp2[p] + pi, two_pi) - pi;
+      // The eigenmode's round trip where the evaluation found one below level 3, else the traced sum.
+      const std::optional<double> mode = fc < t.mode_gouy.size() ? t.mode_gouy[fc][static_cast<std::size_t>(p)]
+                                                                  : std::nullopt;
+      const double g = modulo(mode.value_or(t.gp2[p]) + pi, two_pi) - pi;
       c.gph[p] = g;
       c.msp[p] = std::fmod(g + two_pi, two_pi) * c.fsr / pi;
     }

@@ -98,17 +98,25 @@ class CavityEvaluation {
     ts_.aq *= std::exp(complex(0.0, 2.0 * pi * c_.dtu));
     // A lossless cavity on resonance has no finite enhancement; it is stored as 1.
     c_.enh = std::abs(1.0 - ts_.aq) < tolerance ? complex(1.0) : 1.0 / (1.0 - ts_.aq);
-    if (1.0 - a_ >= tolerance)
+    if (1.0 - a_ >= tolerance) {
       s_.rs(S_).a *= c_.enh;
-    else
+    } else {
       lq_msg(1, "No loss in cavity #" + nn_ + "! Resonance enhancement ignored.");
+      // A gain: the light would grow without bound, and the finesse below is left undefined.
+      if (a_ > 1.0) {
+        std::string a = e(a_);
+        a.erase(0, std::min(a.find_first_not_of(' '), a.size()));
+        lq_msg(1, "Round-trip factor of cavity #" + nn_ + " is " + a + " (above 1)!");
+      }
+    }
   }
 
-  // Finesse and bandwidth. A lossless cavity (x = 0) has no finite finesse: it is
-  // undefined like a cavity of too high a loss.
+  // Finesse and bandwidth. A lossless cavity (x = 0) has no finite finesse, nor has one
+  // with a round-trip gain (a above 1, x below 0): both are undefined like a cavity of too
+  // high a loss.
   void finesse() {
     const double x = (1.0 - a_) / (2.0 * std::sqrt(a_));
-    const bool finesse_defined = std::abs(x) <= 1.0 && x != 0.0;
+    const bool finesse_defined = std::abs(x) <= 1.0 && x != 0.0 && a_ <= 1.0;
     if (finesse_defined) {
       c_.fin = std::numbers::pi / 2 / std::asin(x);
       c_.bw = c_.fsr / c_.fin;
@@ -133,6 +141,7 @@ class CavityEvaluation {
     for (int q = 0; q < 2; ++q) {
       const Matrix2& m = r_.m3[q];
       mode_[q] = eigenmode(m, knh);
+      keep_mode_gouy(q, m);
       if (!mode_[q]) {
         if (eigenmode_undefined(m))
           lq_msg(0, std::string(labels[q]) + bold + "  Mode of Cavity " + nn_ + " undefined!" + plain);
@@ -150,6 +159,16 @@ class CavityEvaluation {
         lq_msg(0, qvutil::trim_right(line));
       }
     }
+  }
+
+  // Below level 3 the final cycle runs with the entering beam, whose Gouy sum over a round
+  // trip is no property of the cavity unless it is the eigenmode: the eigenmode's round-trip
+  // Gouy phase of the plane is kept for the end of the final cycle.
+  void keep_mode_gouy(int q, const Matrix2& m) {
+    if (t_.mode_gouy.size() <= static_cast<std::size_t>(n_)) t_.mode_gouy.resize(static_cast<std::size_t>(n_) + 1);
+    std::optional<double>& g = t_.mode_gouy[static_cast<std::size_t>(n_)][static_cast<std::size_t>(q)];
+    g.reset();
+    if (mode_[q] && c_.mct < 3) g = eigenmode_gouy(m);
   }
 
   // Closing mismatch, its angle from now on in the angle unit.

@@ -23,6 +23,14 @@ constexpr std::size_t text_len = 160;
 
 bool passes(char letter) { return letter == 'h' || letter == 'n'; }
 
+constexpr double two_pi = 2 * std::numbers::pi;
+
+// Two outgoing beams whose directions differ by more than half the sum of their tangential
+// far-field angles (waist radius over Rayleigh range).
+bool apart(const ray_segment& a, const ray_segment& b, double angle) {
+  return std::abs(angle) > 0.5 * (a.w0[0] / a.z0[0] + b.w0[0] / b.z0[0]);
+}
+
 std::string signed_number(int n) {
   char buf[16];
   std::size_t at = 0;
@@ -86,9 +94,14 @@ void interfere(trace_state& t, std::string_view text) {
 
   const ray_segment& second = s.rs(-1);
   ray_segment& first = s.rs(ts.irn);
+  const std::string fmt = "E-1." + std::string(qvutil::trim_right(s.nsdc)) + "e+";
+  const auto value = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x, fmt))); };
+  // Angle between the outgoing directions, in [-pi, pi).
+  double turn = std::fmod(second.ag - first.ag + std::numbers::pi, two_pi);
+  if (turn < 0) turn += two_pi;
+  if (turn >= two_pi) turn = 0;
+  const double angle = turn - std::numbers::pi;
   if (s.ipind > 0 && ts.iprt > 0) {
-    const std::string fmt = "E-1." + std::string(qvutil::trim_right(s.nsdc)) + "e+";
-    const auto value = [&](double x) { return std::string(qvutil::trim_right(qvutil::r2c(x, fmt))); };
     const auto note = [](std::string line) {
       if (line.size() > text_len) line.resize(text_len);
       lq_msg(0, qvutil::trim_right(line));
@@ -102,16 +115,22 @@ void interfere(trace_state& t, std::string_view text) {
          ".  Phase difference: " + qvutil::r2c(dphi, "E0.4e+"));
     const double rel = std::max(p1, p2) / (std::min(p1, p2) + no_power) - 1.0;
     const double dpos = s.rs(t.irst).rd - s.rs(s.ir).rd;
-    constexpr double two_pi = 2 * std::numbers::pi;
-    double turn = std::fmod(second.ag - first.ag + std::numbers::pi, two_pi);
-    if (turn < 0) turn += two_pi;
-    if (turn >= two_pi) turn = 0;
-    const double dang = (turn - std::numbers::pi) / s.c2r;
-    note("*** Deviations:  Rel. power =" + value(rel) + ",  Position  =" + value(dpos) + ",  Angle =" + value(dang));
+    note("*** Deviations:  Rel. power =" + value(rel) + ",  Position  =" + value(dpos) +
+         ",  Angle =" + value(angle / s.c2r));
     note("***    Tang. plane:  Radius =" + value(second.w1[0] - first.w1[0]) +
          ",  Curvature =" + value(second.c1[0] - first.c1[0]));
     note("***    Sagi. plane:  Radius =" + value(second.w1[1] - first.w1[1]) +
          ",  Curvature =" + value(second.c1[1] - first.c1[1]));
+  }
+
+  // Beams that part by more than their far-field angles do not overlap beyond the surface.
+  // A cavity's test cycles are passed over: its final cycle meets the same interference.
+  const bool testing = t.cstate >= 1 && t.cstate <= 3;
+  if (!testing && apart(first, second, angle)) {
+    std::string a = value(angle / s.c2r);
+    a.erase(0, std::min(a.find_first_not_of(' '), a.size()));
+    lq_msg(1, "Ray segments " + num(s.ir) + " and " + num(t.irst) + " interfere at surface " + num(t.isf) +
+                  " at an angle of " + a + ": the beams do not overlap, so their sum is not physical!");
   }
 
   // The sum of both amplitudes goes on as the child of the first beam's segment, with

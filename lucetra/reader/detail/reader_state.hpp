@@ -58,9 +58,10 @@ struct OpenComponent {
   double px = 0, py = 0, pag = 0, pcos = 1, psin = 0;
   double s1 = 0;                       // sag of the primary
   bool ended_by_line = false;          // completed by a b, o, x or include line: a + line extends it
-  // Completed before an include line: a lone surface that a + line starts after
-  // it leaves the component as it was (no one-surface mark on its body).
-  bool closed_by_include = false;
+  // Completed before a b, o, x or include line: a + line after it extends the component,
+  // and a lone surface that it starts leaves the component's body medium as it was closed
+  // (no one-surface mark), so the media of its earlier surfaces stay.
+  bool closed_by_line = false;
 };
 
 // One reading of component data: one call of the line reader.

@@ -11,6 +11,7 @@
 #include <array>
 #include <complex>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct trace_state {
   long long reads = 0;                 // actions read at this hit
   bool file_named = false;             // lq_trace was given a data file (a name or "*")
   bool no_splits = false;              // the split limit was reached: no further splits in this trace
+  // Per cavity number: the round-trip Gouy phase of each plane's eigenmode from the cavity's
+  // last evaluation below level 3; none where the plane had no eigenmode (the traced sum stands).
+  std::vector<std::array<std::optional<double>, 2>> mode_gouy;
 };
 
 }  // namespace lucetra::detail

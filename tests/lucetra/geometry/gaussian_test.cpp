@@ -179,7 +179,8 @@ TEST(Gaussian, EigenmodeOfTheTwoMirrorCavity) {
   };
   const double knh = pi / 1.064e-3;
   for (const auto& c : cases) {
-    const auto mode = eigenmode(two_mirror_round_trip(c.L, c.R1, c.R2), knh);
+    const Matrix2 round_trip = two_mirror_round_trip(c.L, c.R1, c.R2);
+    const auto mode = eigenmode(round_trip, knh);
     ASSERT_EQ(mode.has_value(), c.stable) << c.what;
     if (!c.stable) continue;
     const double g1 = 1 - c.L / c.R1, g2 = 1 - c.L / c.R2, G = g1 + g2 - 2 * g1 * g2;
@@ -192,6 +193,9 @@ TEST(Gaussian, EigenmodeOfTheTwoMirrorCavity) {
     expect_rel(mode->w0, w0, "w0");
     expect_rel(mode->w, w0 * std::sqrt(1 + (z / z0) * (z / z0)), "w");
     expect_rel(mode->c, 1 / c.R1, "c matches mirror 1");
+    // The Gouy phase the mode gathers from mirror 1 to mirror 2 and back: twice gouy(z + L) - gouy(z),
+    // above 90 degrees when both centres lie inside the cavity.
+    expect_rel(eigenmode_gouy(round_trip), std::atan((z + c.L) / z0) - std::atan(z / z0), "round-trip Gouy phase");
   }
 }
 

@@ -509,4 +509,48 @@ TEST(FurtherSurfaces, AfterAnIncludeLineWarnsAndLeavesTheClosedComponent) {
   });
 }
 
+// A + line after a b, o or x line extends the slab closed before it, and the slab keeps its
+// body of index 1.5: the beam inside it ends with w2t 131.1E-3 at the exit face, as without
+// the + line. The added surface is one more surface of the slab, turned like its exit face
+// (the last angle given), so the beam, already outside the slab, meets it from the side it
+// would leave the body by and passes it: the beam runs on to the outside frame. The x line's
+// settings reach the new surface only.
+TEST(FurtherSurfaces, AfterANonSurfaceLineTheClosedComponentKeepsItsMedium) {
+  struct Case {
+    std::string what, line;
+  };
+  const std::vector<Case> cases = {
+      {"x", "x"}, {"b", "b -30., 5., 0.1 # Other"}, {"o", "o 0., 0."}, {"x_dsc", "x dsc=3"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto child = run_layout_child("plus_keeps_medium_" + k.what, [&k] {
+      lucetra::lq_init({.pform = "LETTER_L", .plot = 0, .units = "mm"});
+      const auto m = messages_of([&k] {
+        lucetra::input_c(std::vector<std::string>{"x rix=[1.5]", "b -30., 0., 0.1 # In",
+                                                  "c t, 0., 0., rd=10., m=1, c=0.05 # Slab",
+                                                  "+ t, dx=20., da=180.", k.line, "+ t, 100., 0., rd=10. # Stray"});
+      });
+      EXPECT_NE(m.others.find("Surface line after a non-surface line extends the last component!\n     Found at index 6"),
+                std::string::npos)
+          << m.others;
+      const auto& s = layout();
+      ASSERT_EQ(s.ns, 5);              // the slab's two faces, its two closing surfaces, the stray one
+      EXPECT_EQ(s.sf(5).cp, 1);
+      EXPECT_EQ(s.cp(1).med, 1);
+      EXPECT_EQ(s.sf(1).lc, s.sf(2).lc);
+      if (k.what == "x_dsc") {
+        EXPECT_EQ(s.sf(5).lc, 3);
+        EXPECT_NE(s.sf(1).lc, 3);
+      }
+      lucetra::lq_trace();
+    });
+    const std::string out = child.out();
+    EXPECT_NE(out.find("  2   2 t       0.0       0.0  128.3E-3  131.1E-3  72.92E+0 -15.30E+0  1.000E+0 + Slab\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  3  -1 d "), std::string::npos) << out;
+    EXPECT_EQ(out.find("# Stray"), std::string::npos) << out;
+  }
+}
+
 }  // namespace

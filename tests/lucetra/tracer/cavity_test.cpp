@@ -224,6 +224,101 @@ TEST(CavityEvaluation, FinesseUndefinedDarkAndLosslessCavities) {
   });
   EXPECT_NE(lossless.file("err.txt").find("No loss in cavity #1! Resonance enhancement ignored."), std::string::npos)
       << lossless.file("err.txt");
+  EXPECT_EQ(lossless.file("err.txt").find("Round-trip factor"), std::string::npos) << lossless.file("err.txt");
+}
+
+// A round-trip gain (a above 1: the cavity M1 - M3 holds the cavity M2 - M3, whose enhanced
+// light comes back to M1 stronger than it left): no finesse and no bandwidth are computed,
+// the record keeps its values, and the warning on the missing loss names the factor.
+TEST(CavityEvaluation, ARoundTripGainLeavesTheFinesseUndefined) {
+  const auto child = test_support::run_layout_child("round_trip_gain", [] {
+    capture_stderr();
+    start_run();
+    lucetra::input_c(std::vector<std::string>{
+        "b 0., 0., 0.3, p=1. # laser",
+        "c cnts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=3 # M1",
+        "c cnts(t)r, 150., 0., rd=10., r=0.9, t=0.1, mct=3 # M2",
+        "c r, 250., 0., rd=10., rc=-500., r=1. # M3",
+    });
+    lucetra::lq_trace();
+    require(cav(1).fin == 0.0 && cav(1).bw == 0.0, "finesse and bandwidth of the record kept");
+    require(cav(2).fin > 0.0 && cav(2).bw > 0.0, "the inner cavity has its finesse");
+  });
+  const std::string out = child.out(), err = child.file("err.txt");
+  EXPECT_NE(out.find("*** Round-trip phase = 0.000E+0,  FSR = 999.3E+6,  Finesse undefined!\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Finesse = -"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Bandwidth =-"), std::string::npos) << out;
+  EXPECT_NE(err.find("     No loss in cavity #1! Resonance enhancement ignored.\n"
+                     "\a\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n"
+                     "     Round-trip factor of cavity #1 is 1.849E+0 (above 1)!\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(count(err, "(above 1)!"), 1u) << err;
+}
+
+// Below level 3 the final cycle runs with the entering beam. When it is not the eigenmode its
+// Gouy sum over a round trip belongs to no cavity: the eigenmode's phase is printed and kept
+// instead, the value that level 3 (which traces the eigenmode itself) prints. The entering
+// beam (waist 0.3 at 50 before the coupler) matches none of these cavities.
+TEST(CavityEvaluation, RoundTripGouyPhaseOfTheEigenmodeAtEveryLevel) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> lines;    // "@" stands for the level
+    std::string gouy, spacing;         // the lines level 3 prints, after "of cavity 1:  " and "in cavity 1:  "
+  };
+  const std::string in = "b -50., 0., 0.3, p=1. # in";
+  const std::vector<Case> cases = {
+      {"flat_r500",
+       {in, "c crts(t)r, 0., 0., rd=20., ag=0., r=0.81, t=0.19, mct=@, dtu=0. # C >",
+        "c s(t)r, 100., 0., rd=20., c=-0.002, r=0.9, t=0.1 # E >", "c d, -60., 0., rd=20. # DR >",
+        "c d, 120., 0., rd=20., ag=180. # DT >"},
+       "26.57 + 26.57 = 53.13",
+       "Tangent. plane:  221.2E+6,  Sagittal plane:  221.2E+6"},
+      {"r60_r60",
+       {in, "c crts(t)r, 0., 0., rd=20., ag=0., rc=60., r=0.81, t=0.19, mct=@, dtu=0. # C >",
+        "c s(t)r, 100., 0., rd=20., rc=-60., r=0.9, t=0.1 # E >", "c d, -60., 0., rd=20. # DR >",
+        "c d, 120., 0., rd=20., ag=180. # DT >"},
+       "131.81 + 131.81 = -96.38",
+       "Tangent. plane:  1.098E+9,  Sagittal plane:  1.098E+9"},
+      // An equilateral ring of 300 mm; M3 (R 200, 30 degrees of incidence) focuses the planes
+      // differently.
+      {"ring",
+       {in, "c crts(t)r, 0., 0., rd=10., ag=30., r=0.81, t=0.19, mct=@ # C",
+        "c r, 100., 0., rd=10., ag=150., r=1. # M2",
+        "c r, 50., 86.6025403784439, rd=10., ag=-90., rc=200., r=1. # M3",
+        "c d, -50., 86.6025403784439, rd=20., ag=-30. # DR"},
+       "68.53 + 53.70 = 122.23",
+       "Tangent. plane:  380.5E+6,  Sagittal plane:  298.1E+6"},
+  };
+  for (const Case& k : cases)
+    for (const int level : {1, 2, 3}) {
+      SCOPED_TRACE(k.what + " at level " + std::to_string(level));
+      const auto child = test_support::run_layout_child("mode_gouy_" + k.what + std::to_string(level), [&] {
+        std::vector<std::string> lines = k.lines;
+        for (auto& l : lines)
+          if (const auto at = l.find('@'); at != std::string::npos) l.replace(at, 1, std::to_string(level));
+        start_run();
+        lucetra::input_c(lines);
+        lucetra::lq_trace();
+        // The record holds what is printed.
+        const auto& c = cav(1);
+        std::printf("RECORD %.2f + %.2f\n", c.gph[0] * 180 / pi, c.gph[1] * 180 / pi);
+        std::printf("SPACING %.17g %.17g\n", c.msp[0], c.msp[1]);
+      });
+      const std::string out = child.out();
+      EXPECT_NE(out.find("*** Round-trip Gouy phase of cavity 1:  " + k.gouy + "\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("*** Mode spacing in cavity 1:  " + k.spacing + "\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("RECORD " + k.gouy.substr(0, k.gouy.find(" = ")) + "\n"), std::string::npos) << out;
+      const std::size_t at = out.find("SPACING ");
+      ASSERT_NE(at, std::string::npos) << out;
+      std::istringstream record(out.substr(at + 8));
+      double t = 0, s = 0;
+      record >> t >> s;
+      const std::size_t sag = k.spacing.find("Sagittal plane:  ");
+      EXPECT_NEAR(t, std::stod(k.spacing.substr(17)), 5e-4 * t) << out;
+      EXPECT_NEAR(s, std::stod(k.spacing.substr(sag + 17)), 5e-4 * s) << out;
+    }
 }
 
 // ------------------------------------------------------------------------- stability and alignment

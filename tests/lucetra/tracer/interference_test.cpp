@@ -1,7 +1,9 @@
 // Interference of two beams of one trace at a surface: the Michelson layout with its
 // printed comparison and the summed amplitudes, the silent closes, the record count and
 // the texts and numbers of the comparison on a hand-filled trace state.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <array>
@@ -9,6 +11,7 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "lucetra/tracer/detail/interference.hpp"
 #include "lucetra/tracer/detail/trace_steps.hpp"
@@ -282,6 +285,26 @@ TEST(Interference, ComparisonOnAHandFilledState) {
   }
 }
 
+// Beams 20 degrees apart: the warning, but not during a cavity's test cycle, whose final
+// cycle meets the same interference again.
+TEST(Interference, NoOverlapWarningDuringACavityTestCycle) {
+  for (const int cstate : {0, 2, 4}) {
+    SCOPED_TRACE(cstate);
+    auto child = test_support::run_layout_child("interference_apart_cstate" + std::to_string(cstate), [cstate] {
+      std::fflush(stderr);
+      const int e = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (e >= 0) ::dup2(e, 2);
+      auto t = hand_state({0, 0, 10, -170, 1, 1});
+      t.cstate = cstate;
+      lucetra::detail::interfere(t, "r   ");
+    });
+    const bool warned = child.file("err.txt").find("Ray segments 2 and 1 interfere at surface 1 at an angle of "
+                                                   "20.00E+0: the beams do not overlap, so their sum is not "
+                                                   "physical!\n") != std::string::npos;
+    EXPECT_EQ(warned, cstate != 2) << child.file("err.txt");
+  }
+}
+
 TEST(Interference, BothBeamsWithoutPowerIsAnErrorAndTheComparisonGoesOn) {
   auto child = test_support::run_layout_child(
       "interference_no_power",
@@ -343,6 +366,66 @@ TEST(Interference, StoredIndexZeroRendersTheLetterAlone) {
     lucetra::detail::interfere(t, "r+12");
   });
   EXPECT_NE(child.out().find("ray segment 2r+12 with 1r at surface 1."), std::string::npos) << child.out();
+}
+
+// A Michelson whose split is not protected: the resumed branch at the splitter meets the
+// returning beam of the other arm 90 degrees away, and their sum (more power than the input)
+// gets a warning. Beams that return within their far-field angles are added silently; a tilt
+// of the end mirror MX by 0.05 degrees (0.1 between the beams) exceeds the far-field angle of
+// the beam (0.3 mm waist at 1.064 um: 0.065 degrees), a tilt of 0.02 does not.
+TEST(Interference, BeamsThatDoNotOverlapWarnThatTheSumIsNotPhysical) {
+  struct Case {
+    std::string what, splitter, mx_angle;
+    std::string warning;               // empty: none
+    bool prepass = false;              // with the thermal pre-pass, which meets the interference too
+  };
+  const std::vector<Case> cases = {
+      {"unprotected_split", "s(t)ri(tr)s(t)r", "180.",
+       "Ray segments 2 and 4 interfere at surface 2 at an angle of 90.00E+0: the beams do not overlap, so their sum "
+       "is not physical!"},
+      {"unprotected_split_prepass", "s(t)ri(tr)s(t)r", "180.",
+       "Ray segments 2 and 4 interfere at surface 2 at an angle of 90.00E+0: the beams do not overlap, so their sum "
+       "is not physical!",
+       true},
+      {"protected_split", "[s(t)r]i(t)r", "180.", ""},
+      {"within_far_field", "[s(t)r]i(t)r", "180.02", ""},
+      {"beyond_far_field", "[s(t)r]i(t)r", "180.05",
+       "Ray segments 6 and 4 interfere at surface 2 at an angle of -100.0E-3: the beams do not overlap, so their sum "
+       "is not physical!"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto child = test_support::run_layout_child("interference_apart_" + k.what, [&k] {
+      std::fflush(stderr);
+      const int e = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (e >= 0) ::dup2(e, 2);
+      start_run();
+      lucetra::input_c(std::vector<std::string>{
+          "b -50., 0., 0.3, p=1. # in",
+          "c nd, -30., 0., rd=10., ag=0. # DI >",
+          "c " + k.splitter + ", 0., 0., rd=10., ag=135., r=0.3, t=0.7 # BS",
+          "c r, 0., 100., rd=10., ag=-90., r=1.<200. # MY",
+          "c r, 100., 0., rd=10., ag=" + k.mx_angle + ", r=1. # MX",
+          "c d, 0., -60., rd=10., ag=90. # DO >",
+      });
+      if (k.prepass) layout().tlt_ = 1;
+      lucetra::lq_trace();
+      layout().tlt_ = 0;
+    });
+    const std::string out = child.out(), err = child.file("err.txt");
+    ASSERT_NE(out.find("*** Interference of ray segment "), std::string::npos) << out;
+    if (k.splitter == cases[0].splitter) {
+      EXPECT_NE(out.find("Angle =  90.00E+0\n"), std::string::npos) << out;
+      EXPECT_NE(out.find(" 1.172E+0 # DO"), std::string::npos) << out;  // more than the 1 W that entered
+    }
+    // Once, from the real trace.
+    const std::size_t at = err.find("do not overlap");
+    EXPECT_EQ(at != std::string::npos && err.find("do not overlap", at + 1) != std::string::npos, false) << err;
+    if (k.warning.empty())
+      EXPECT_EQ(at, std::string::npos) << err;
+    else
+      EXPECT_NE(err.find("\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n     " + k.warning + "\n"), std::string::npos) << err;
+  }
 }
 
 }  // namespace
