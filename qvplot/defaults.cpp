@@ -270,10 +270,18 @@ class GroupReader {
   std::size_t p_ = 0;
 };
 
-// The whole file as one text, its lines joined by line ends.
-std::string read_all(int unit) {
+// The whole file as one text, its lines joined by line ends; nothing (after the fatal message)
+// when a line is longer than a record can be: its rest would be read as a line of its own.
+std::optional<std::string> read_all(int unit, std::string_view file) {
   std::string text, line;
-  while (qvutil::read_record(unit, line)) {
+  qvutil::RecordEnd end{};
+  while (qvutil::read_record(unit, line, qvutil::max_record_length, &end)) {
+    if (end == qvutil::RecordEnd::cut) {
+      detail::fatal("Line longer than " +
+                    std::string(qvutil::trim_right(qvplot::i2c(static_cast<int>(qvutil::max_record_length)))) +
+                    " characters!\\\\Occured while reading the defaults file " + std::string(qvutil::trim_right(file)));
+      return std::nullopt;
+    }
     text += line;
     text += '\n';
   }
@@ -352,7 +360,7 @@ std::optional<std::string> defaults_text(const std::string& file, State& s) {
       return std::nullopt;
     }
   }
-  std::string text = read_all(unit);
+  std::optional<std::string> text = read_all(unit, file);
   if (!from_stdin) qvutil::close_unit(unit);
   return text;
 }

@@ -476,6 +476,7 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
     }
     detail::free_tables();
   }
+  qvutil::drop_fatal_end(exitsr);  // the document is over
   qvutil::saft(std::nullopt, std::nullopt, 1);
 }
 

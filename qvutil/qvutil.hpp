@@ -31,17 +31,23 @@ bool unit_exists(int unit);            // every unit number from 0 up exists
 bool unit_open(int unit);              // a stream is attached to the unit
 bool unit_writable(int unit);          // a stream open for writing is attached to the unit
 std::FILE* unit_stream(int unit);      // nullptr when the unit is not open
-// Every write, flush and close of a unit is checked. A unit that fails is marked and never
-// written again, and the fatal message "Write error on file '<name>'!" (or "... on standard
-// output!") goes to standard error: the process ends with status 3 after the packages' exit
-// routines have ended the other open documents. A unit opened with
+// Every write, flush and close of a unit is checked; a file that no folder holds any more
+// when it is closed (its folder was removed) has failed too. A unit that fails is marked and
+// never written again, and the fatal message "Write error on file '<name>'!" (or "... on
+// standard output!") goes to standard error: the process ends with status 3 after the
+// packages' exit routines have ended the other open documents. A unit opened with
 // UnitFailure::reported_by_caller is only marked; its caller reports the failure.
 enum class UnitFailure { fatal, reported_by_caller };
 // Opens `path` on `unit` with an fopen mode ("r", "w", "a"); false on failure.
 bool open_unit(int unit, const std::string& path, const char* mode, UnitFailure failure = UnitFailure::fatal);
 // Attaches an existing stream (a test's memory stream, say); the table closes it.
 void attach_unit(int unit, std::FILE* stream);
-void close_unit(int unit);             // standard units are flushed, never closed
+// Standard units are flushed, never closed. False when a unit written to has failed, at the
+// close or before (a unit that reports its own failures learns it here).
+bool close_unit(int unit);
+// The name of the file open on the unit; empty for a standard unit, an attached stream or a
+// unit that is not open.
+std::string unit_name(int unit);
 // Writes `text` to the unit; `advance` ends the record with a line end.
 // False, with nothing written, when the unit is not open for writing or has failed.
 bool write_record(int unit, std::string_view text, bool advance = true);
@@ -61,8 +67,13 @@ void flush_units();                    // flushes every open unit
 // Exit routines of the packages that open documents: every fatal message runs them (after
 // the exit routine its caller passed, and routines of a higher floor first), so that any
 // fatal message ends the open documents before the process ends. Registering a routine
-// again changes nothing.
+// again changes nothing. While a routine is registered, an allocation that fails and that no
+// caller handles (an uncaught std::bad_alloc or std::length_error) is the fatal message
+// "(Re)Allocation of memory failed!"; the handlers of the host are back when the last
+// routine is dropped.
 void at_fatal_end(void (*routine)(), int floor);
+// The package's document or run has ended: its routine is taken off the list.
+void drop_fatal_end(void (*routine)());
 
 // ---------------------------------------------------------------- call trace
 // Pushes `name` when present, pops when absent; `collect` switches the usage

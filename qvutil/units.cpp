@@ -1,5 +1,6 @@
 // The unit table: unit numbers mapped to streams, every write, flush and close checked.
 #include <stdio_ext.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,12 +76,26 @@ namespace {
 
 using detail::mark_failed;
 
+// A regular file that no folder holds any more (its folder was removed during the run):
+// everything written to it is lost when it is closed.
+bool link_lost(std::FILE* stream) {
+  const int fd = fileno(stream);
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0;
+}
+
 // Standard output and standard error are flushed when the process ends, after the last
-// write of the program: a failure there still ends the process with status 3.
+// write of the program: a failure there still ends the process with status 3. So does a file
+// left open for the end of the process whose folder is gone.
 void check_standard_streams() {
   auto& st = detail::state();
   st.at_exit = true;
   flush_units();  // a failure found here ends the process with its message
+  for (std::size_t u = 0; u < st.units.size(); ++u) {
+    const detail::UnitSlot& sl = st.units[u];
+    if (sl.stream && !sl.failed && __fwritable(sl.stream) != 0 && link_lost(sl.stream))
+      detail::mark_failed(static_cast<int>(u));
+  }
   // Writes that passed by the table (a program's own printing) leave only the error mark.
   for (const int u : {stdout_, stderr_})
     if (std::ferror(standard_stream(u)) != 0) detail::mark_failed(u);
@@ -100,6 +115,11 @@ std::FILE* unit_stream(int unit) {
 }
 
 bool unit_open(int unit) { return unit_stream(unit) != nullptr; }
+
+std::string unit_name(int unit) {
+  const auto* sl = standard_stream(unit) ? nullptr : slot(unit);
+  return sl && sl->stream ? sl->name : std::string();
+}
 
 bool unit_failed(int unit) {
   if (const bool* mark = standard_failure_mark(unit)) return *mark;
@@ -131,19 +151,21 @@ bool open_unit(int unit, const std::string& path, const char* mode, UnitFailure 
   return true;
 }
 
-void close_unit(int unit) {
+bool close_unit(int unit) {
   if (std::FILE* s = standard_stream(unit)) {
     if (unit != stdin_ && !unit_failed(unit) && (std::fflush(s) != 0 || std::ferror(s) != 0)) mark_failed(unit);
-    return;
+    return unit == stdin_ || !unit_failed(unit);
   }
   auto* sl = slot(unit);
-  if (!sl || !sl->stream) return;
+  if (!sl || !sl->stream) return true;
   // The slot is free before a failure is told, so that the exit routines find it closed.
   const detail::UnitSlot was = *sl;
   *sl = {};
   const bool writing = __fwritable(was.stream) != 0;
-  const bool failed = was.owned ? std::fclose(was.stream) != 0 : std::fflush(was.stream) != 0;
+  const bool lost = writing && link_lost(was.stream);
+  const bool failed = (was.owned ? std::fclose(was.stream) != 0 : std::fflush(was.stream) != 0) || lost;
   if (failed && writing && !was.failed) write_failed(unit_name_text(unit, &was), was.caller_reports);
+  return !writing || !(failed || was.failed);
 }
 
 namespace {
@@ -255,11 +277,18 @@ void flush_units() {
 }
 
 void at_fatal_end(void (*routine)(), int floor) {
+  detail::guard_allocations();
   auto& ends = detail::state().fatal_ends;
   for (const auto& e : ends)
     if (e.routine == routine) return;
   ends.push_back({routine, floor});
   std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.floor > b.floor; });
+}
+
+void drop_fatal_end(void (*routine)()) {
+  auto& ends = detail::state().fatal_ends;
+  std::erase_if(ends, [routine](const auto& e) { return e.routine == routine; });
+  if (ends.empty()) detail::end_allocation_guard();
 }
 
 }  // namespace qvutil

@@ -25,26 +25,46 @@ constexpr int max_command_records = 1 << 20;
 
 const std::string skipped = "  LQ_FINESSE skipped.";
 
-// The extra commands: the non-blank lines given, or the records of unit iu up to "EOD".
-// Returns whether at least one was written.
-bool write_extra_commands(int iu, const std::optional<std::vector<std::string>>& cmds, detail::KatFile& out) {
+// What the extra commands gave: at least one command written, and the number of a record of
+// the command file that is too long to be a command (0: none).
+struct ExtraCommands {
   bool written = false;
+  int too_long = 0;
+};
+
+// The extra commands: the non-blank lines given, or the records of unit iu up to "EOD". A
+// record longer than a unit reads is never taken in two parts: the rest of a comment would
+// become a command.
+ExtraCommands write_extra_commands(int iu, const std::optional<std::vector<std::string>>& cmds, detail::KatFile& out) {
+  ExtraCommands x;
   if (cmds) {
     for (const auto& c : *cmds) {
       if (qvutil::trim_right(c).empty()) continue;
       out.line(c);
-      written = true;
+      x.written = true;
     }
   } else if (iu > 0) {
     std::string record;
-    for (int n = 0; n < max_command_records && qvutil::read_record(iu, record); ++n) {
+    qvutil::RecordEnd end{};
+    for (int n = 0; n < max_command_records && qvutil::read_record(iu, record, qvutil::max_record_length, &end); ++n) {
+      if (end == qvutil::RecordEnd::cut) {
+        x.too_long = n + 1;
+        break;
+      }
       if (record.size() > detail::kat_line_length) record.resize(detail::kat_line_length);
       if (detail::is_eod(record)) break;
       out.line(record);
-      written = true;
+      x.written = true;
     }
   }
-  return written;
+  return x;
+}
+
+// The name of the command file on unit iu, as the messages give it.
+std::string command_file_name(int iu) {
+  if (iu == qvutil::stdin_) return "standard input";
+  const std::string name = qvutil::unit_name(iu);
+  return name.empty() ? "unit " + detail::num(iu) : detail::without_controls(name, std::nullopt);
 }
 
 void cannot_write(const std::string& name) {
@@ -124,15 +144,22 @@ void finesse(int iu, const FinesseArgs& a) {
     out.discard();
     return;
   }
-  const bool run = write_extra_commands(iu, a.cmds, out);
-  if (out.failed()) {
+  const ExtraCommands extra = write_extra_commands(iu, a.cmds, out);
+  if (extra.too_long > 0) {
     out.discard();
-    cannot_write(name);
+    lq_msg(2, "Line " + detail::num(extra.too_long) + " of command file \"" + command_file_name(iu) +
+                  "\" is longer than " + detail::num(static_cast<int>(qvutil::max_record_length)) + " characters!" +
+                  skipped);
     return;
   }
-  if (!detail::finish_and_run(out, run, a.opts)) {
+  if (out.failed()) {
     out.discard();
-    cannot_write(name);
+    detail::report_write_error(name, skipped);
+    return;
+  }
+  if (!detail::finish_and_run(out, extra.written, a.opts)) {
+    out.discard();
+    detail::report_write_error(name, skipped);
   }
 }
 

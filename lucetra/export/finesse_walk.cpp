@@ -84,8 +84,29 @@ class Walk {
     return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [sf](const KatComponent& r) { return r.sf == sf; }));
   }
 
-  bool pick_up(int m);
-  std::optional<bool> pick_up_at_own_row(int m, int p);
+  // How a cut chain goes on: from a free port, back along a space already written (the
+  // segment is in the model then), or not at all.
+  enum class PickUp { taken, along_space, lost };
+  PickUp pick_up(int m);
+  std::optional<PickUp> pick_up_at_own_row(int m, int p);
+  // Segment m ends on a surface but has no line of its own, nor a space that spans it.
+  void not_in_file(int m) {
+    const ray_segment* sm = seg(m);
+    if (sm && sm->s2 > 0) missing_.push_back(m);
+  }
+  // The surface a segment starts on (that of its parent's end), 0 when there is none.
+  int start_surface(int m) const {
+    const ray_segment* sm = seg(m);
+    const ray_segment* p = sm ? seg(sm->ip) : nullptr;
+    return p ? p->s2 : 0;
+  }
+  // The segments across transparent surfaces that no space line has spanned yet are lost
+  // when the chain is cut before one is written.
+  void drop_open_stretch() {
+    for (int m : spanned_) not_in_file(m);
+    spanned_.clear();
+  }
+  void warn_missing();
   bool handle(int m);                    // false: the walk stops at a grating
   void new_component(int m, const surface& sf, int side, int port, bool splitter, const std::string& key,
                      bool counts_as_dump, double cos_a);
@@ -105,6 +126,9 @@ class Walk {
   };
   std::vector<RowSide> sides_;
   std::set<std::string> spaced_;         // nodes that have their space line
+  std::vector<int> spanned_;             // transparent ends the current stretch passes, no space yet
+  std::vector<int> missing_;             // segments in range that no line of the file holds
+  std::set<std::pair<int, int>> joined_; // start and end surfaces of the space lines, both ways
 
   std::string node_;                     // current node; empty: the chain is cut
   int p_ = 0;                            // parent of the current stretch
@@ -113,16 +137,16 @@ class Walk {
 };
 
 // A cut chain is picked up again at a free port of a component of its start surface.
-bool Walk::pick_up(int m) {
+Walk::PickUp Walk::pick_up(int m) {
   const ray_segment& sm = *seg(m);
   p_ = sm.ip;
   const ray_segment* p = seg(p_);
-  if (!p) return false;
+  if (!p) return PickUp::lost;
   s0_ = p->s2;
   const surface* start = surf(s0_);
   const surface* end = surf(sm.s2);
-  if (s0_ < 0 || !start || !end) return false;
-  if (const std::optional<bool> own = pick_up_at_own_row(m, p_)) return *own;
+  if (s0_ < 0 || !start || !end) return PickUp::lost;
+  if (const std::optional<PickUp> own = pick_up_at_own_row(m, p_)) return *own;
   const double d = length(sm, *p, *end);
   const double a = safe_asin(start->c[0] * p->rd) + sm.ag - start->ag;
   const int side = leaving_side(a);
@@ -144,9 +168,9 @@ bool Walk::pick_up(int m) {
     row.used[static_cast<std::size_t>(port - 1)] = true;
     leave_ = port;
     node_ = node;
-    return true;
+    return PickUp::taken;
   }
-  return false;
+  return PickUp::lost;
 }
 
 // A branch that leaves the component its parent created, by a reflection or a transmission,
@@ -155,7 +179,7 @@ bool Walk::pick_up(int m) {
 // its front node for "r". It leaves only from a node that has no space line yet; from one
 // that has, it runs back along that space and writes nothing. None: no such row, or another
 // action letter, and the pick-up goes by the leaving angle.
-std::optional<bool> Walk::pick_up_at_own_row(int m, int p) {
+std::optional<Walk::PickUp> Walk::pick_up_at_own_row(int m, int p) {
   const char act = seg(m)->act.al;
   if (act != 'r' && act != 't') return std::nullopt;
   int j = 0;
@@ -164,20 +188,20 @@ std::optional<bool> Walk::pick_up_at_own_row(int m, int p) {
     if (row.sf != s0_) continue;
     const int reuse = j++;
     if (row.seg != p) continue;
-    if (sides_[i].dump) return false;
+    if (sides_[i].dump) return PickUp::lost;
     const std::string key = component_key(s0_, reuse);
     const int in = sides_[i].arrival;
     const bool splitter = std::abs(row.kind) == 4;
     const int port = splitter ? (act == 't' ? in + 2 : 3 - in) : (act == 't' ? 3 : 1);
     const std::string node =
         node_name(key, splitter ? splitter_letter(port) : mirror_letter((port + 1) / 2));
-    if (spaced_.count(node)) return false;
+    if (spaced_.count(node)) return PickUp::along_space;
     // The node decides, not the port's flag: a mirror line marks its back ports as taken
     // before the branch behind it is picked up.
     row.used[static_cast<std::size_t>(port - 1)] = true;
     leave_ = port;
     node_ = node;
-    return true;
+    return PickUp::taken;
   }
   return std::nullopt;
 }
@@ -193,6 +217,9 @@ void Walk::write_space(int m, const std::string& to, const surface& end) {
                                              sm.s2 >= 0)));
   spaced_.insert(node_);
   spaced_.insert(to);
+  spanned_.clear();
+  joined_.insert({s0_, sm.s2});
+  joined_.insert({sm.s2, s0_});
 }
 
 bool Walk::handle(int m) {
@@ -201,13 +228,18 @@ bool Walk::handle(int m) {
   const surface* end = surf(s);
   const ray_segment* p = seg(p_);
   if (!end || !p) {
+    drop_open_stretch();
+    not_in_file(m);
     node_.clear();
     return true;
   }
   const std::string_view ac = qvutil::trim_right(end->ac);
   // Transparent surfaces leave the stretch open, so the next space spans this one too.
   const bool transparent = holds_only(ac, "hin ");
-  if (transparent && sm.cp >= 0) return true;
+  if (transparent && sm.cp >= 0) {
+    spanned_.push_back(m);
+    return true;
+  }
   const bool counts_as_dump = transparent;  // a transparent surface met from the input medium ends there
 
   if (end->igr > 0) {
@@ -367,10 +399,28 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
   if (cut || !next_is_child(m)) node_.clear();
 }
 
+// Segments that the file leaves out (step by step as the walk's rules say) are named, so
+// that the model is known to be partial.
+void Walk::warn_missing() {
+  // A segment between two surfaces that a space joins runs along that space (the way back
+  // in a cavity, say): the model holds it.
+  std::erase_if(missing_, [this](int m) { return joined_.count({start_surface(m), seg(m)->s2}) > 0; });
+  if (missing_.empty()) return;
+  std::sort(missing_.begin(), missing_.end());
+  constexpr std::size_t named = 5;
+  std::string list;
+  for (std::size_t i = 0; i < std::min(named, missing_.size()); ++i) list += (i > 0 ? ", " : "") + num(missing_[i]);
+  if (missing_.size() > named) list += " (and " + num(static_cast<int>(missing_.size() - named)) + " more)";
+  lq_msg(1, "Ray segments " + list + " in range are not in the FINESSE file!");
+}
+
 WalkEnd Walk::run() {
   rows_.clear();
   sides_.clear();
   spaced_.clear();
+  spanned_.clear();
+  missing_.clear();
+  joined_.clear();
   cav_ = KatCavities{};
   const ray_segment* first = seg(range_.rs1);
   node_ = laser_node(first ? first->ip : 0);
@@ -381,12 +431,19 @@ WalkEnd Walk::run() {
     const ray_segment* sm = seg(m);
     if (!sm) break;
     if (sm->s2 >= -4 && sm->s2 <= -1) {
+      drop_open_stretch();
       node_.clear();
       continue;
     }
-    if (node_.empty() && !pick_up(m)) continue;
+    if (node_.empty()) {
+      const PickUp how = pick_up(m);
+      if (how == PickUp::lost) not_in_file(m);
+      if (how != PickUp::taken) continue;
+    }
     if (!handle(m)) return WalkEnd::grating;
   }
+  drop_open_stretch();
+  warn_missing();
   KatCavityEnd end = cav_end(cav_);
   if (end.not_respected) lq_msg(1, "Cavity" + kat_int(*end.not_respected) + " not respected!");
   for (const auto& l : end.lines) out_.line(l);

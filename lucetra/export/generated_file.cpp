@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "lucetra/detail/units.hpp"
+#include "lucetra/store/messages.hpp"
 #include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {
@@ -37,7 +38,8 @@ bool GeneratedFile::close() {
   if (unit_ < 0) return false;
   std::FILE* f = qvutil::unit_stream(unit_);
   if (!f || qvutil::unit_failed(unit_) || std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
-  qvutil::close_unit(unit_);
+  // The close finds what the flush cannot: a file whose folder was removed meanwhile.
+  if (!qvutil::close_unit(unit_)) failed_ = true;
   unit_ = -1;
   return !failed_;
 }
@@ -49,6 +51,10 @@ void GeneratedFile::discard() {
   }
   std::error_code ec;
   std::filesystem::remove(name_, ec);
+}
+
+void report_write_error(const std::string& name, std::string_view skipped) {
+  lq_msg(2, "Write error on file \"" + name + "\"!" + std::string(skipped));
 }
 
 }  // namespace lucetra::detail

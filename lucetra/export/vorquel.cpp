@@ -9,6 +9,7 @@
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/units.hpp"
+#include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/spawn.hpp"
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
@@ -29,6 +30,33 @@ constexpr int max_cavity_depth = 1024;
 
 void cannot_write(const std::string& name) {
   lq_msg(2, "File \"" + name + "\" cannot be opened for writing!" + skipped);
+}
+
+// The first grating surface on which a segment of the range ends, or at which a branch the
+// range takes up starts: its surface lines would take the store's grating mark for a
+// transmittance. 0 when there is none.
+int grating_in_range(int rs1, int rs2) {
+  const auto& s = detail::store_state();
+  auto grating = [&s](int k) {
+    const int sf = s.rs.holds(k) ? s.rs(k).s2 : 0;
+    return sf > 0 && s.sf.holds(sf) && s.sf(sf).igr > 0 ? sf : 0;
+  };
+  for (int k = rs1; k <= rs2; ++k) {
+    if (const int g = grating(k)) return g;
+    if (k < rs2 && s.rs.holds(k + 1) && s.rs(k + 1).ip != k) {
+      if (const int g = grating(s.rs(k + 1).ip)) return g;
+    }
+  }
+  return 0;
+}
+
+// The round trips of a cavity loop: one at least, so that the loop runs; a raised count is
+// told, with the cavity's number in the layout.
+int round_trips(int cavity, double finesse) {
+  const int n = detail::vq_round_trips(finesse);
+  if (n >= 1) return n;
+  lq_msg(1, "Number of round trips in cavity #" + detail::num(cavity) + " raised to 1!");
+  return 1;
 }
 
 // Sections 1 to 3: header, declarations, set-up and the start field.
@@ -73,7 +101,7 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
   for (int j = 1; j <= ncav; ++j) {
     const int k = x.cavities[static_cast<std::size_t>(j - 1)];
     const double fin = s.ca.holds(k) ? s.ca(k).fin : 0.0;
-    out.line(vq_commented(ind + "nrt(" + vq_int(j) + ")=" + vq_int(vq_round_trips(fin)),
+    out.line(vq_commented(ind + "nrt(" + vq_int(j) + ")=" + vq_int(round_trips(k, fin)),
                           "! number of round trips in cavity " + vq_int(k), vq_call_column));
   }
   if (ncav > 0)
@@ -159,6 +187,7 @@ std::vector<int> entered_cavities(const detail::VqExport& x, int first_split) {
   detail::VqFile none;  // never opened: every line is dropped
   detail::VqExport dry = x;
   dry.out = &none;
+  dry.warn = false;
   dry.isb = first_split;
   detail::write_beam_path(dry);
   for (int p = lo; p <= hi; ++p) s.in(p).irs[1] = seconds[static_cast<std::size_t>(p - lo)];
@@ -214,6 +243,14 @@ void lq_vq(const VqArgs& a) {
     rs2 = irn;
   }
   rs2 = std::min(rs2, s.rs.ubound());
+  if (const int g = grating_in_range(rs1, rs2)) {
+    const std::string nm(std::string_view(s.sf(g).nm));
+    lq_msg(2, "Currently grating surfaces cannot yet be dealt with correctly by LQ_VQ!\\\\(Surface " + detail::num(g) +
+                  " '" + detail::without_controls(qvutil::trim_right(nm.substr(std::min<std::size_t>(2, nm.size()))),
+                                                  std::nullopt) +
+                  "'.)  Creation of Vorquel program skipped.");
+    return;
+  }
 
   // The file is opened before any mark is left on the stores, so that a refused file
   // leaves them as they were.
@@ -296,7 +333,7 @@ void lq_vq(const VqArgs& a) {
   if (!out.close()) {
     std::error_code ec;
     std::filesystem::remove(name, ec);
-    cannot_write(name);
+    detail::report_write_error(name, skipped);
     return;
   }
   if (a.plot.value_or(1) >= 2) run_vqcr(name);

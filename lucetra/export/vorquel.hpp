@@ -21,7 +21,7 @@ struct VqArgs {                        // members in the order of the routine's 
 };
 
 // Writes beam ib, segments rs1 to rs2, as a Vorquel program "<stem>.f90" and, with
-// plot >= 2, runs "vqcr" on it.
+// plot >= 2, runs "vqcr" on it. A range that meets a grating surface writes no program.
 void lq_vq(const VqArgs& a = {});
 
 }  // namespace lucetra

@@ -9,6 +9,7 @@
 #include "lucetra/export/detail/segment_length.hpp"
 #include "lucetra/export/detail/vq_export.hpp"
 #include "lucetra/export/detail/vq_lines.hpp"
+#include "lucetra/store/messages.hpp"
 
 namespace lucetra::detail {
 
@@ -237,6 +238,17 @@ bool Walk::interference(int k, int es) {
   const int cav = icv();
   if (x_.inc >= 1 && s_.ca.holds(cav) && s_.ca(cav).isf == es) {
     cavity_exit(k, ipi);
+    return true;
+  }
+  // The other beam's field comes later in the walk (the trace resumed a branch into an
+  // interference its first segment registered afterwards): the pair is left out, and the
+  // walk goes on in the field it has.
+  const int first = s_.in(ipi).irs[0];
+  if (field_at(first) == 0) {
+    left_out(x_, k, "interference with rs" + vq_int(first) + ", which has no field here");
+    if (x_.warn)
+      lq_msg(1, "Interference of ray segments " + vq_int(first) + " and " + vq_int(k) +
+                    " left out: no field of segment " + vq_int(first) + " at that point!");
     return true;
   }
   ordinary(k, ipi);

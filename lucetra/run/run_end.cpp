@@ -161,6 +161,7 @@ void lq_exit(std::optional<int> level_arg) {
   else
     qvplot::ps_exit();
   release_stores(s);
+  qvutil::drop_fatal_end(exitsr);  // the run is over
   qvutil::saft(std::nullopt, std::nullopt, 1);
 }
 

@@ -1,12 +1,19 @@
 #include "common/layout_program.hpp"
 
+#include <csignal>
 #include <span>
 #include <vector>
 
 #include "lucetra/lucetra.hpp"
 #include "qvplot/colours.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace programs {
+
+void start_program(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  qvutil::set_command_line(argc, argv);
+}
 
 void set_line(std::array<std::string, 100>& lines, std::size_t index, std::string_view text) {
   std::string& l = lines.at(index - 1);

@@ -22,6 +22,11 @@ struct TableData {
   std::array<Line, 8>& tt;
 };
 
+// The start of every tov6 program: the command line for the library, and a closed pipe on
+// standard output made a write error (the run ends with its message and status 3) instead of
+// a signal that ends the program in silence.
+void start_program(int argc, char** argv);
+
 // Element `index` (1-based) of an array of lines, set to text blank-padded to 128 characters.
 void set_line(std::array<std::string, 100>& lines, std::size_t index, std::string_view text);
 template <std::size_t N>

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/layout_program.hpp"
-#include "qvutil/qvutil.hpp"
 
 namespace {
 
@@ -49,7 +48,7 @@ void set_table_lines() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qvutil::set_command_line(argc, argv);
+  programs::start_program(argc, argv);
   set_table_lines();
   programs::run_layout({lqd, mir, tt}, "tov6_center_vundo.txt");
   return 0;

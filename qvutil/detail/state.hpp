@@ -50,6 +50,11 @@ struct State {
   bool stderr_failed = false;
   std::vector<FatalEnd> fatal_ends;    // registered by the packages that open documents
   bool fatal_ending = false;           // a fatal message is ending the process
+  // The allocation guard, on while a package has a document or run open (see memory_guard.cpp).
+  bool guarding = false;
+  void* reserve = nullptr;             // memory given back when an allocation fails
+  void (*host_new_handler)() = nullptr;     // the handlers in force before the guard
+  void (*host_terminate)() = nullptr;
   bool at_exit = false;                // the process is in its exit handlers
   int gun_start = 10;
   bool gun_first = true;

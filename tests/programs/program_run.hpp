@@ -26,6 +26,11 @@ class ScratchDir {
 // Runs program (a path) with no arguments in dir; the status is -1 when it did not end normally.
 test_support::RunResult run_in(const std::string& dir, const std::string& program);
 
+// Runs program (a path) with no arguments in dir, its standard output a pipe whose reader has
+// closed; the standard error is collected. The status is 128 + the signal's number when a
+// signal ended the program, as a shell reports it.
+test_support::RunResult run_into_closed_pipe(const std::string& dir, const std::string& program);
+
 // Copies a file, keeping it executable.
 void copy_program(const std::string& from, const std::string& to);
 

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -377,6 +378,56 @@ TEST(DefaultsFile, ReadErrorEndsTheDocumentAndTheRun) {
     EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n") << c.what;
     EXPECT_RENDERS(setup.dir + "/d/t.ps");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A line longer than a record is never read as two: the rest of a long comment would be read
+// as a line of its own and set a default. It is fatal like the other read errors, in the home
+// file as in a further one.
+TEST(DefaultsFile, ALineLongerThanARecordIsFatal) {
+  const std::string long_comment =
+      "! Notes: " + std::string(qvutil::max_record_length, '-') + " &defaults fs = 3 /\n";
+  const char* const message =
+      "FATAL ERROR in PS_INIT:.*\n     Line longer than 1048576 characters!\n"
+      "     Occured while reading the defaults file ";
+  test_support::ChildSetup setup;
+  setup.dir = test_support::fresh_dir("defaults_long_line");
+  setup.home = setup.dir + "/home";
+  std::filesystem::create_directories(setup.home);
+
+  // A further file, read while the document is open: the document is ended and renders.
+  test_support::write_file(setup.dir + "/long.def", "&defaults lw = 0.2 /\n" + long_comment);
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", setup.home.c_str(), 1);
+        if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
+        PsCapture doc("d", "t");
+        qvplot::PsInitArgs a;
+        a.deffile = "long.def";
+        qvplot::ps_init(a);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(3), std::string(message) + "long\\.def\n");
+  const std::string ps = test_support::read_file(setup.dir + "/d/t.ps");
+  EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n");
+  EXPECT_RENDERS(setup.dir + "/d/t.ps");
+
+  // The home file, read when the first document begins.
+  test_support::write_file(setup.home + "/qvplot.def", long_comment);
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", setup.home.c_str(), 1);
+        if (::chdir(setup.dir.c_str()) != 0) std::_Exit(2);
+        qvplot::ps_init({.fileout = "home"});
+        std::exit(0);
+      },
+      testing::ExitedWithCode(3), std::string(message) + ".*/home/qvplot\\.def\n");
+  // Megabytes that the records of the run need not keep.
+  std::filesystem::remove(setup.dir + "/long.def");
+  std::filesystem::remove(setup.home + "/qvplot.def");
 }
 
 }  // namespace

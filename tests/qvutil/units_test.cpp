@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,53 @@ TEST(UnitWrites, AFailedUnitIsMarkedAndNeverWrittenAgain) {
   EXPECT_FALSE(qvutil::write_chars(full_unit, "x"));
   qvutil::close_unit(full_unit);
   EXPECT_FALSE(qvutil::unit_failed(full_unit));  // a unit opened again starts afresh
+}
+
+// A file whose folder is removed while it is written loses everything: its close is a write
+// error, as is the end of the process for a file left open until then.
+TEST(UnitWrites, AFileWithoutALinkAtItsCloseHasFailed) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"closed by the caller", [] { qvutil::close_unit(64); }},
+      {"left open until the process ends", [] { std::exit(0); }},
+  };
+  for (const auto& [what, call] : cases) {
+    EXPECT_EXIT(
+        {
+          std::filesystem::create_directories("lost_folder");
+          if (!qvutil::open_unit(64, "lost_folder/data.txt", "w")) std::_Exit(2);
+          qvutil::write_record(64, "a record");
+          std::filesystem::remove_all("lost_folder");
+          call();
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "FATAL ERROR.*\n     Write error on file 'lost_folder/data.txt'!")
+        << what;
+  }
+}
+
+TEST(UnitWrites, TheCloseTellsAUnitThatReportsItsOwnFailures) {
+  ASSERT_TRUE(qvutil::open_unit(65, "kept.txt", "w", qvutil::UnitFailure::reported_by_caller));
+  EXPECT_EQ(qvutil::unit_name(65), "kept.txt");
+  qvutil::write_record(65, "a record");
+  EXPECT_TRUE(qvutil::close_unit(65));
+  EXPECT_EQ(qvutil::unit_name(65), "");
+  EXPECT_EQ(test_support::read_file("kept.txt"), "a record\n");
+
+  std::filesystem::create_directories("gone");
+  ASSERT_TRUE(qvutil::open_unit(65, "gone/lost.txt", "w", qvutil::UnitFailure::reported_by_caller));
+  qvutil::write_record(65, "a record");
+  std::filesystem::remove_all("gone");
+  EXPECT_FALSE(qvutil::close_unit(65));  // no message: the caller tells
+
+  ASSERT_TRUE(qvutil::open_unit(65, "/dev/full", "w", qvutil::UnitFailure::reported_by_caller));
+  qvutil::write_record(65, "x");
+  EXPECT_FALSE(qvutil::close_unit(65));
+
+  // A unit read from, and one not open, close without a failure.
+  ASSERT_TRUE(qvutil::open_unit(65, "kept.txt", "r"));
+  EXPECT_TRUE(qvutil::close_unit(65));
+  EXPECT_TRUE(qvutil::close_unit(65));
+  EXPECT_EQ(qvutil::unit_name(qvutil::stdout_), "");
 }
 
 TEST(UnitWrites, AFatalMessageRunsThePackagesExitRoutinesHigherFloorsFirst) {

@@ -23,6 +23,7 @@ enum class WalkEnd { done, grating };
 
 // Writes the space, mirror, beam-splitter and radius lines of the segments rs1 to rs2,
 // then the cavity lines; at a grating surface the error comes and nothing more is written.
+// Segments in range that end on a surface and that no line holds are named in a warning.
 WalkEnd write_walk(const KatRange& range, KatFile& out);
 
 // Last steps: kat.ini, the build of kat, the wavelength line, the close of the file and,

@@ -31,4 +31,9 @@ class GeneratedFile {
   bool failed_ = false;
 };
 
+// The error of an exporter whose file was opened but could not be written in full (a full
+// disk, a folder removed during the export): "Write error on file "<name>"!" and the words
+// that say the export was skipped.
+void report_write_error(const std::string& name, std::string_view skipped);
+
 }  // namespace lucetra::detail

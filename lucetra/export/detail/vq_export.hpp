@@ -36,6 +36,7 @@ struct VqExport {
   int ib = 1, rs1 = 1, rs2 = 0;
   double tilt_limit = 0.01;            // radians
   int phase = 1;
+  bool warn = true;                    // the walk's warnings are given (not in the dry run)
   std::string prefix = "  ";           // of plot lines
   int indent = 4;
   int nfield = 1, naux = 0, npin = 0, lsr = 0;

@@ -68,7 +68,10 @@ TEST(FinesseFileCheck, NodesAndSegmentsAgainstTheTrace) {
     std::string model;                 // lines after the laser, the first space and mirror 1
     std::vector<TracedSegment> more;   // segments after segment 1 (laser -> surface 1)
     const char* finds;                 // a problem the check reports; "" for none
+    kat_check::NotInFile missing{};    // what the export's warning named
   };
+  std::vector<TracedSegment> arm;      // six transmissions in a row from surface 1 on, none in the file
+  for (int m = 2; m <= 7; ++m) arm.push_back({.m = m, .parent = m - 1, .start = m - 1, .end = m, .act = 't'});
   const std::vector<Check> checks = {
       {"a transmission with its own space", "s rs2 0.1 1 n1b n2f\nm sf2 0 0 0 n2f dump\n",
        {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}}, ""},
@@ -86,18 +89,34 @@ TEST(FinesseFileCheck, NodesAndSegmentsAgainstTheTrace) {
        "node n1b used once, but light goes on there"},
       {"an open front node", "s rs2 0.1 1 n1b n2f\nm sf2 0.9 0.1 0 n2f n2b\nm sf3 0 0 0 n3f dump\n",
        {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}}, "node n3f used once"},
+      {"a lost transmission that the warning names", "", {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}}, "",
+       {.named = {2}}},
+      {"a warning that names another segment", "", {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}},
+       "segment 2 (surface 1 -> 2) has no place in the file", {.named = {3}}},
+      {"a warning where nothing is missing", "s rs2 0.1 1 n1b n2f\nm sf2 0 0 0 n2f dump\n",
+       {{.m = 2, .parent = 1, .start = 1, .end = 2, .act = 't'}},
+       "the warning counts 1 segments not in the file, the file lacks 0", {.named = {}, .more = 1}},
+      {"five named and one counted", "", arm, "", {.named = {2, 3, 4, 5, 6}, .more = 1}},
+      {"five named and none counted", "", arm, "segment 7 (surface 6 -> 7) has no place in the file",
+       {.named = {2, 3, 4, 5, 6}}},
   };
   for (const Check& c : checks) {
     SCOPED_TRACE(c.what);
     std::vector<TracedSegment> segs{{.m = 1, .parent = 0, .start = 0, .end = 1, .act = 'n'}};
     segs.insert(segs.end(), c.more.begin(), c.more.end());
     std::string found;
-    for (const auto& p : kat_check::trace_problems(head + c.model, segs)) found += p + "\n";
+    for (const auto& p : kat_check::trace_problems(head + c.model, segs, c.missing)) found += p + "\n";
     if (std::string(c.finds).empty())
       EXPECT_EQ(found, "");
     else
       EXPECT_NE(found.find(c.finds), std::string::npos) << found;
   }
+  // The warning as the export gives it, read back.
+  const auto named = kat_check::not_in_file(
+      " *** WARNING from LQ_FINESSE:\n     Ray segments 4, 5, 6, 7, 8 (and 3 more) in range are not in the FINESSE file!\n");
+  EXPECT_EQ(named.named, (std::vector<int>{4, 5, 6, 7, 8}));
+  EXPECT_EQ(named.more, 3);
+  EXPECT_TRUE(kat_check::not_in_file("No path to FINESSE executable 'kat'!\n").named.empty());
   // A third line on a node is the syntax check's.
   const auto third = kat_check::problems(head + "s rs2 0.1 1 n1b n2f\ns rs3 0.1 1 n1b n3f\n");
   ASSERT_FALSE(third.empty());

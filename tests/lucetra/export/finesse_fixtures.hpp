@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,21 +114,46 @@ inline std::string listed(const std::vector<std::string>& bad) {
 }
 
 // The file passes the checker, and, against the traced segments of its range, the node
-// and segment checks.
+// and segment checks; `missing` holds the segments that the export's warning names.
 inline void expect_valid_kat(const std::string& name, int ib = 1, std::optional<int> rs1 = std::nullopt,
-                             std::optional<int> rs2 = std::nullopt) {
+                             std::optional<int> rs2 = std::nullopt, const kat_check::NotInFile& missing = {}) {
   const std::string text = read_file(name);
   auto bad = kat_check::problems(text);
-  for (auto& b : kat_check::trace_problems(text, traced_segments(ib, rs1, rs2))) bad.push_back(b);
+  for (auto& b : kat_check::trace_problems(text, traced_segments(ib, rs1, rs2), missing)) bad.push_back(b);
   EXPECT_TRUE(bad.empty()) << name << ":\n" << listed(bad) << text;
 }
 
 // Only the node and segment checks, for a file whose extra commands are not FINESSE's.
 inline void expect_placed_kat(const std::string& name, int ib = 1, std::optional<int> rs1 = std::nullopt,
-                              std::optional<int> rs2 = std::nullopt) {
+                              std::optional<int> rs2 = std::nullopt, const kat_check::NotInFile& missing = {}) {
   const std::string text = read_file(name);
-  const auto bad = kat_check::trace_problems(text, traced_segments(ib, rs1, rs2));
+  const auto bad = kat_check::trace_problems(text, traced_segments(ib, rs1, rs2), missing);
   EXPECT_TRUE(bad.empty()) << name << ":\n" << listed(bad) << text;
+}
+
+// What `work` writes to standard error (the library's warnings and errors), also sent on
+// there, where a child's expected messages look for it.
+inline std::string warnings_of(const std::function<void()>& work) {
+  const std::string file = "export_warnings.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int f = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (saved < 0 || f < 0) {
+    ADD_FAILURE() << "standard error cannot be captured";
+    work();
+    return "";
+  }
+  ::dup2(f, 2);
+  ::close(f);
+  work();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  const std::string text = read_file(file);
+  fs::remove(file);
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  return text;
 }
 
 // The exporter's entries, each followed by the checks of the file it wrote, when it wrote one.
@@ -135,15 +161,15 @@ inline std::string written_kat(const std::optional<std::string>& file, int ib) {
   return lucetra::detail::kat_file_name(file.value_or(""), TracedLayout::store().psout_, ib);
 }
 inline void checked_finesse(int iu, const lucetra::FinesseArgs& a) {
-  lucetra::finesse(iu, a);
+  const std::string said = warnings_of([&] { lucetra::finesse(iu, a); });
   const std::string name = written_kat(a.file, a.ib.value_or(1));
-  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2);
+  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2, kat_check::not_in_file(said));
 }
 inline void checked_finesse_c(const lucetra::FinesseArgs& a = {}) { checked_finesse(0, a); }
 inline void checked_finesse_f(std::string_view cfile, const lucetra::FinesseFileArgs& a) {
-  lucetra::finesse_f(cfile, a);
+  const std::string said = warnings_of([&] { lucetra::finesse_f(cfile, a); });
   const std::string name = written_kat(a.file, a.ib.value_or(1));
-  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2);
+  if (fs::exists(name)) expect_valid_kat(name, a.ib.value_or(1), a.rs1, a.rs2, kat_check::not_in_file(said));
 }
 
 // In the caller's child: reads the layout in millimetres, traces it and exports it to

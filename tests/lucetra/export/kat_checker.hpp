@@ -5,6 +5,7 @@
 // place in the file and that a node stays open only where light leaves the model.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -134,19 +135,55 @@ inline int node_surface(const std::string& node) {
   return std::atoi(node.substr(1, i - 1).c_str());
 }
 
+// The segments that the export's warning names as not in the file, and the number of the
+// others that it counts without naming them.
+struct NotInFile {
+  std::vector<int> named;
+  int more = 0;
+};
+
+// The warning "Ray segments 4, 5 (and n more) in range are not in the FINESSE file!" read
+// from the messages of an export; none when they do not hold it.
+inline NotInFile not_in_file(const std::string& messages) {
+  const std::string head = "Ray segments ", tail = " in range are not in the FINESSE file!";
+  NotInFile w;
+  const std::size_t at = messages.find(head);
+  if (at == std::string::npos) return w;
+  const std::size_t end = messages.find(tail, at);
+  if (end == std::string::npos) return w;
+  std::istringstream in(messages.substr(at + head.size(), end - at - head.size()));
+  for (std::string x; in >> x;) {
+    if (x == "(and") {
+      in >> w.more;
+      break;
+    }
+    w.named.push_back(std::atoi(x.c_str()));
+  }
+  return w;
+}
+
 // The problems of a .kat file against the traced segments of its exported range. Only the
 // lines of the model count (l, m, bs, s). A node used once must be where light leaves the
 // model: a splitter port no branch takes, the laser node of a range without segments, or a
-// mirror's back node that no traced transmission leaves except through a frame. Every
+// mirror's back node that no traced transmission leaves except through a frame or as a
+// segment that the warning names. Every
 // segment has its own space line, runs along a space already written (the way back in a
 // linear cavity), is spanned with the segment after it by one space across a transparent
-// surface, or ends on a frame.
-inline std::vector<std::string> trace_problems(const std::string& text, const std::vector<TracedSegment>& segs) {
+// surface, ends on a frame, or is one of those that the warning `missing` counts: the first
+// five of them in order named, the others counted.
+inline std::vector<std::string> trace_problems(const std::string& text, const std::vector<TracedSegment>& segs,
+                                               const NotInFile& missing = {}) {
   std::vector<std::string> bad;
   std::map<std::string, int> uses;
   std::set<std::string> splitter_nodes, back_nodes, laser_nodes;
   std::set<int> spaces;                          // segment numbers of the space lines
   std::set<std::pair<int, int>> spans;           // surfaces joined by a space, both ways
+  // The laser node "n" + the parent of the first segment stands on that parent's end surface.
+  std::string laser;
+  if (!segs.empty()) laser = std::string("n").append(std::to_string(segs.front().parent));
+  auto surface_of = [&](const std::string& node) {
+    return node == laser && !segs.empty() ? segs.front().start : node_surface(node);
+  };
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -160,7 +197,7 @@ inline std::vector<std::string> trace_problems(const std::string& text, const st
     } else if (w[0] == "s" && w.size() >= 5) {
       use(w.size() - 2), use(w.size() - 1);
       if (w[1].rfind("rs", 0) == 0) spaces.insert(std::atoi(w[1].c_str() + 2));
-      const int a = node_surface(w[w.size() - 2]), b = node_surface(w[w.size() - 1]);
+      const int a = surface_of(w[w.size() - 2]), b = surface_of(w[w.size() - 1]);
       spans.insert({a, b}), spans.insert({b, a});
     } else if (w[0] == "m" && w.size() == 7) {
       use(5), use(6);
@@ -176,8 +213,11 @@ inline std::vector<std::string> trace_problems(const std::string& text, const st
     if (back_nodes.count(node)) {
       const int k = node_surface(node);
       bool lost = false;
+      // A transmission that the warning names is known to be missing.
       for (const auto& g : segs)
-        if (g.start == k && g.act == 't' && g.end >= 0) lost = true;
+        if (g.start == k && g.act == 't' && g.end >= 0 &&
+            std::find(missing.named.begin(), missing.named.end(), g.m) == missing.named.end())
+          lost = true;
       if (!lost) continue;
     }
     bad.push_back("node " + node + " used once, but light goes on there");
@@ -195,13 +235,25 @@ inline std::vector<std::string> trace_problems(const std::string& text, const st
     }
     return false;
   };
+  std::vector<const TracedSegment*> lost;
   for (const auto& g : segs) {
     // A start segment of a beam ends on no surface (0): there is nothing to place.
     if (g.end <= 0 || placed(g)) continue;
     if (g.start > 0 && g.end > 0 && spans.count({g.start, g.end})) continue;
+    lost.push_back(&g);
+  }
+  std::sort(lost.begin(), lost.end(), [](const TracedSegment* a, const TracedSegment* b) { return a->m < b->m; });
+  const std::size_t counted = missing.named.size() + static_cast<std::size_t>(std::max(missing.more, 0));
+  for (std::size_t i = 0; i < lost.size(); ++i) {
+    const TracedSegment& g = *lost[i];
+    const bool named = i < missing.named.size() && missing.named[i] == g.m;
+    if (named || (i >= missing.named.size() && i < counted)) continue;
     bad.push_back("segment " + std::to_string(g.m) + " (surface " + std::to_string(g.start) + " -> " +
                   std::to_string(g.end) + ") has no place in the file");
   }
+  if (lost.size() != counted)
+    bad.push_back("the warning counts " + std::to_string(counted) + " segments not in the file, the file lacks " +
+                  std::to_string(lost.size()));
   return bad;
 }
 

@@ -11,3 +11,5 @@ layout_test(export_vq_traced_test LIBS lucetra SOURCES export/vq_traced_test.cpp
 layout_test(export_finesse_cavity_traced_test LIBS lucetra SOURCES export/finesse_cavity_traced_test.cpp)
 layout_test(export_vq_cavity_traced_test LIBS lucetra SOURCES export/vq_cavity_traced_test.cpp)
 layout_test(export_finesse_branch_test LIBS lucetra SOURCES export/finesse_branch_test.cpp)
+layout_test(export_write_errors_test LIBS lucetra SOURCES export/write_errors_test.cpp)
+layout_test(export_command_file_test LIBS lucetra SOURCES export/command_file_test.cpp)

@@ -125,8 +125,33 @@ TEST(VqCavityTraced, EntranceInterferenceClosedByTheReturningBeam) {
       "!  Continue at # M1:",
   };
   EXPECT_EQ(codes(body(file)), want) << text;
+  // Level 0 evaluates nothing: the count is raised to the one round trip the trace made.
+  EXPECT_NE(text.find("    nrt(1)=1                           ! number of round trips in cavity 1"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("! ...of rs3r with rs1t"), std::string::npos) << text;
   EXPECT_NE(text.find("! ...of rs1r with rs3t"), std::string::npos) << text;
+  expect_valid(file);
+  if (have_gfortran()) expect_compiles(file);
+}
+
+// Round-trip gain: cavity 1 (M1 to M2) holds the coupled cavity 2 (M2 to M3) in its round
+// trip and has a round-trip factor above 1, so no finesse of use. Its loop still runs
+// once, and the raised count is told; cavity 2's count is its own.
+TEST(VqCavityTraced, RoundTripCountOfACavityWithGain) {
+  std::string file;
+  const std::string text = export_layout(
+      {"vq_cavity_gain",
+       {"b 0., 0., 0.3, p=1. # laser", "c cnts(t)r, 100., 0., rd=10., r=0.9, t=0.1, mct=3 # M1",
+        "c cnts(t)r, 150., 0., rd=10., r=0.9, t=0.1, mct=3 # M2", "c r, 250., 0., rd=10., rc=-500., r=1. # M3"},
+       {}},
+      file);
+  const std::string err = test_support::read_file(file.substr(0, file.rfind('/')) + "/err.txt");
+  EXPECT_NE(text.find("    nrt(1)=1                           ! number of round trips in cavity 1"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    nrt(2)=120                         ! number of round trips in cavity 2"), std::string::npos)
+      << text;
+  EXPECT_NE(err.find("Number of round trips in cavity #1 raised to 1!"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Number of round trips in cavity #2"), std::string::npos) << err;
   expect_valid(file);
   if (have_gfortran()) expect_compiles(file);
 }

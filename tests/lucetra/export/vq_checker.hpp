@@ -108,6 +108,28 @@ inline void expect_start_field(const std::vector<std::string>& lines, double w, 
         << "start " << what[i] << " " << got[i] << ", traced " << want[i];
 }
 
+// Segment k has its propagation line.
+inline void expect_propagated(const std::vector<std::string>& lines, int k) {
+  const std::regex propagate("^ *call vq_propagate\\(psi(_x)?\\([0-9]+\\),[^)]*\\) +! propagate rs" + std::to_string(k) + ":");
+  for (const auto& l : lines)
+    if (std::regex_search(l, propagate)) return;
+  ADD_FAILURE() << "segment " << k << " ends on a surface but is not propagated";
+}
+
+// Segments a and b are propagated in the same field.
+inline void expect_same_field(const std::vector<std::string>& lines, int a, int b) {
+  auto field = [&lines](int k) {
+    const std::regex propagate("call vq_propagate\\((psi(_x)?\\([0-9]+\\)),[^)]*\\) +! propagate rs" + std::to_string(k) + ":");
+    std::smatch m;
+    for (const auto& l : lines)
+      if (std::regex_search(l, m, propagate)) return std::string(m[1]);
+    return std::string();
+  };
+  const std::string fa = field(a), fb = field(b);
+  EXPECT_FALSE(fa.empty()) << "segment " << a << " is not propagated";
+  EXPECT_EQ(fa, fb) << "segment " << b << " does not go on in the field of segment " << a;
+}
+
 // The branch that splits off at the end of segment `at` and begins with segment `first`
 // runs in the field saved there: the propagation line of `first` uses a field whose last
 // copy before it was saved right after the propagation line of `at` (when `at` has one).

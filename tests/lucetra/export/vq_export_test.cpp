@@ -257,13 +257,13 @@ TEST(VqFrame, Cavities) {
       EXPECT_TRUE(has_line(lines, l)) << l;
     expect_valid("c.f90");
     TracedLayout::store().ca(1).fin = 10.0;
-    export_vq({.sg = 3, .file = "c10"});
+    export_vq({.sg = 3, .file = "c10"}, Stores::used);
     lines = file_lines("c10.f90");
     EXPECT_TRUE(has_line(lines, "    nrt(1)=20                          ! number of round trips in cavity 1"));
     EXPECT_TRUE(has_line(lines, "    real           :: sg=3.E0          ! size of the grid"));
     // An unclosed cavity keeps the largest real as its finesse.
     TracedLayout::store().ca(1).fin = lucetra::huge;
-    export_vq({.file = "open"});
+    export_vq({.file = "open"}, Stores::used);
     EXPECT_TRUE(has_line(file_lines("open.f90"), "    nrt(1)=2147483647                  ! number of round trips in cavity 1"));
   }, 0, "");
 }
@@ -287,11 +287,45 @@ TEST(VqFrame, TenCavities) {
     const auto lines = file_lines("ten.f90");
     EXPECT_TRUE(has_line(lines, "    integer        :: nrt(10)           ! number of round trips in cavities"));
     EXPECT_TRUE(has_line(lines, "    integer        :: irt10             ! index of round trips"));
-    EXPECT_TRUE(has_line(lines, "    nrt(10)=0                          ! number of round trips in cavity 10"));
+    EXPECT_TRUE(has_line(lines, "    nrt(10)=1                          ! number of round trips in cavity 10"));
     EXPECT_TRUE(has_line(lines, "                      do irt10=1,nrt(10)       ! loop over cavity 10"));
     EXPECT_TRUE(has_line(lines, "    allocate(pwc(2,maxval(nrt),10))    ! build-up of power in cavities"));
     EXPECT_EQ(count_starting(lines, "    integer        :: irt"), 10);
     expect_valid("ten.f90");
+  }, 0, "");
+}
+
+// The round-trip count is ceiling(2 * finesse), and one at least: a finesse of 0 (a cavity
+// not evaluated, or whose finesse is undefined) or below 0 (a round-trip gain) still lets
+// the loop run once, and the raised count is told.
+TEST(VqFrame, RoundTripCountOfOneAtLeast) {
+  run_layout_child("vq_frame_round_trips", [] {
+    no_vqcr();
+    struct Case {
+      const char* what;
+      double finesse;
+      const char* count;
+      bool told;
+    };
+    const std::vector<Case> cases{
+        {"a round-trip gain", -4.9, "1", true},
+        {"no finesse", 0.0, "1", true},
+        {"a finesse below one half", 0.3, "1", false},
+        {"an ordinary finesse", 10.2, "21", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      TracedLayout L;
+      TwoMirror T(L, c.finesse);
+      const std::string stem = "count" + std::to_string(++n);
+      const auto said = test_support::messages_of([&] { export_vq({.file = stem}); });
+      std::string line = "    nrt(1)=" + std::string(c.count);
+      line += std::string(39 - line.size(), ' ') + "! number of round trips in cavity 1";
+      EXPECT_TRUE(has_line(file_lines(stem + ".f90"), line)) << line;
+      EXPECT_EQ(said.others.find("Number of round trips in cavity #1 raised to 1!") != std::string::npos, c.told)
+          << said.others;
+    }
   }, 0, "");
 }
 
@@ -344,7 +378,7 @@ TEST(VqFrame, CavitiesTheBeamDoesNotReach) {
     }
     const auto lines = file_lines("inner.f90");
     for (const char* l : {"    integer        :: nrt(1)           ! number of round trips in cavities",
-                          "    nrt(1)=0                           ! number of round trips in cavity 2",
+                          "    nrt(1)=1                           ! number of round trips in cavity 2",
                           "    do irt1=1,nrt(1)                   ! loop over cavity 2",
                           "    end do                             ! end loop over cavity 2"})
       EXPECT_TRUE(has_line(lines, l)) << l;
@@ -406,7 +440,7 @@ TEST(VqPath, TwoMirrorCavity) {
     EXPECT_EQ(s.rs(2).ip, 1);      // the segment after the cavity's start is its child
     // A second export finds the cavity's interference consumed, and an export that ends
     // inside the cavity does not reach its exit: their loops are closed at the end.
-    export_vq({.file = "again"});
+    export_vq({.file = "again"}, Stores::used);
     EXPECT_EQ(s.inc, 1);
     export_vq({.rs2 = 2, .file = "inside"});
     for (const char* name : {"again.f90", "inside.f90"}) {
@@ -516,7 +550,7 @@ TEST(VqPath, Split) {
     expect_valid("split.f90");
     // A change of branch whose parent is no split segment: only the two lines, then on.
     TracedLayout::store().sb(1).irs = 99;
-    export_vq({.file = "nosplit"});
+    export_vq({.file = "nosplit"}, Stores::used);
     const auto c = body("nosplit.f90");
     const std::size_t at = index_of(c, "!  Continue at # BS:");
     ASSERT_LT(at + 1, c.size());
@@ -647,14 +681,14 @@ TEST(VqPath, FailedLookupsBecomeComments) {
     TwoMirror T(L);
     auto& s = TracedLayout::store();
     s.in(1).irs[0] = 2;  // no pending interference registered at the cavity's start
-    export_vq({.file = "lost"});
+    export_vq({.file = "lost"}, Stores::used);
     const auto c = body("lost.f90");
     EXPECT_TRUE(has_line(c, "      ! rs1: line left out, no pending interference at the entrance of cavity 1"));
     expect_valid("lost.f90");
     // After a cavity exit without a change of branch the next field index lies past the array.
     s.in(1).irs = {1, 3};
     s.rs(4).ip = 3;
-    export_vq({.file = "past"});
+    export_vq({.file = "past"}, Stores::used);
     const auto p = body("past.f90");
     EXPECT_EQ(p.back(), "    ! rs4: line left out, regular field 2 beyond 1");
     expect_valid("past.f90");

@@ -89,11 +89,17 @@ inline std::size_t comment_column(const std::string& line) { return line.find('!
 
 inline void expect_valid(const std::string& name) { vq_checker::expect_valid_program(file_lines(name), name); }
 
+// The stores an export works on: as the trace left them, or used (an earlier export
+// consumed their interferences, or a test damaged them on purpose), so that the walk may
+// lack fields.
+enum class Stores { fresh, used };
+
 // Checks a program just written for the trace in the stores: the start field carries the
 // traced values at the start of rs1 (the input beam's own when rs1 is the beam's first
-// segment), and every branch split off in range whose first segment ends on a surface
-// runs in the field saved at its split.
-inline void expect_sound(const std::string& name, const lucetra::VqArgs& a) {
+// segment), every branch split off in range whose first segment ends on a surface runs in
+// the field saved at its split, and, on fresh stores, every segment in range that ends on
+// a surface and descends from rs1 is propagated.
+inline void expect_sound(const std::string& name, const lucetra::VqArgs& a, Stores stores = Stores::fresh) {
   SCOPED_TRACE(name);
   const auto& s = TracedLayout::store();
   const int irn = lucetra::detail::trace_stores().irn;
@@ -117,6 +123,20 @@ inline void expect_sound(const std::string& name, const lucetra::VqArgs& a) {
     if (med >= 0 && s.om.holds(med)) p *= std::exp(s.om(med).abs * length(rs1));
   }
   vq_checker::expect_start_field(lines, r.w1[0], r.c1[0], p);
+  // Every segment in range that ends on a surface and descends from rs1 (so that the start
+  // field reaches it) is propagated; a branch split off before rs1 has no field here.
+  auto from_start = [&](int k) {
+    int j = k;
+    for (int hops = 0; j != rs1 && hops <= s.rs.size(); ++hops) {
+      if (!s.rs.holds(j) || s.rs(j).ip == j || (s.rs(j).ip >= 0 && s.rs(j).ip < rs1)) return false;
+      j = s.rs(j).ip;  // a cavity's eigenray slot (below 0) leads on to its own parent
+    }
+    return j == rs1;
+  };
+  for (int k = rs1; k <= rs2 && stores == Stores::fresh; ++k) {
+    if (!s.rs.holds(k) || s.rs(k).s2 <= 0 || !propagated(k) || !from_start(k)) continue;
+    vq_checker::expect_propagated(lines, k);
+  }
   for (int i = 1; i <= s.nsb && s.sb.holds(i); ++i) {
     const lucetra::split_beam& sb = s.sb(i);
     const int at = sb.irs, first = sb.irn;
@@ -124,6 +144,11 @@ inline void expect_sound(const std::string& name, const lucetra::VqArgs& a) {
     if (first <= 0 || at < rs1 || first < rs1 || first > rs2 || !s.rs.holds(first) || s.rs(first).ip != at) continue;
     const int end = s.rs(first).s2;
     if ((end >= -4 && end <= 0) || !propagated(first)) continue;
+    // A branch that the trace takes up right at its split goes on in the field it split from.
+    if (first == at + 1 && propagated(at)) {
+      vq_checker::expect_same_field(lines, at, first);
+      continue;
+    }
     vq_checker::expect_branch_field(lines, at, first, propagated(at));
   }
 }
@@ -143,7 +168,7 @@ inline void expect_compiles(const std::string& file) {
 }
 
 // lq_vq, and the checks above on the program when it was written.
-inline void export_vq(const lucetra::VqArgs& a = {}) {
+inline void export_vq(const lucetra::VqArgs& a = {}, Stores stores = Stores::fresh) {
   const std::string name = lucetra::detail::vq_stem(a.file.value_or(""), qvutil::arg(0), a.ib.value_or(1)) + ".f90";
   std::error_code ec;
   const bool existed = fs::exists(name, ec);
@@ -151,7 +176,7 @@ inline void export_vq(const lucetra::VqArgs& a = {}) {
   lucetra::lq_vq(a);
   // A refused export leaves no file, or the one before it.
   if (!fs::exists(name, ec) || (existed && fs::last_write_time(name, ec) == before)) return;
-  expect_sound(name, a);
+  expect_sound(name, a, stores);
 }
 
 // Layout pieces. A straight beam: start, two flat surfaces passed, a dump.

@@ -23,7 +23,7 @@ void export_both(const std::string& stem) {
   export_vq({.plot = 0, .file = stem + "_p0"});
   for (int p = 1; p <= s.in.ubound(); ++p) s.in(p).irs = marks[static_cast<std::size_t>(p - 1)];
   export_vq({.file = stem + "_p1"});
-  export_vq({.file = stem + "_again"});  // the interferences consumed
+  export_vq({.file = stem + "_again"}, Stores::used);  // the interferences consumed
 }
 
 TEST(VqGfortran, ProgramsPassTheSyntaxCheck) {

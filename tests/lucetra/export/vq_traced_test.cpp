@@ -3,6 +3,7 @@
 // after light that leaves the layout, a cavity the beam never reaches, and a range asked for
 // a beam never traced. Each program passes the line checker and, where gfortran is
 // installed, a syntax check against stand-in modules.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,106 @@ TEST(VqTraced, RangeOfABeamNeverTraced) {
     EXPECT_FALSE(fs::exists("two.f90"));
     EXPECT_EQ(lucetra::detail::trace_stores().ib_, 2);
   }, 0, "Initial beam 2 not yet traced!  LQ_VQ skipped.");
+}
+
+}  // namespace
+
+namespace {
+
+// A grating written as a plain surface would take the store's grating mark for its
+// transmittance and dump the light of its order: refused as the FINESSE file is, and no
+// program is written.
+TEST(VqTraced, GratingInRangeIsRefused) {
+  const auto child = run_layout_child("vq_grating", [] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(std::vector<std::string>{"b 0., 0., 0.3, p=1. # laser",
+                                              "c r-1, 100., 0., rd=10., ag=150., gf=600., r-1=0.9 # G",
+                                              "c d, 100., 100., rd=10., ag=90. # D"});
+    lucetra::lq_trace();
+    export_vq({.file = "grating"});
+    EXPECT_FALSE(fs::exists("grating.f90"));
+    // A range whose segments miss the grating is written.
+    export_vq({.rs1 = 2, .file = "after"});
+    EXPECT_TRUE(fs::exists("after.f90"));
+  }, 0,
+      "Currently grating surfaces cannot yet be dealt with correctly by LQ_VQ!\n"
+      " *\\(Surface 1 'G'\\.\\)  Creation of Vorquel program skipped\\.");
+  EXPECT_EQ(child.file("after.f90").find("su_surf"), std::string::npos);
+}
+
+// The trace resumes the split-off reflection at the splitter into the interference that the
+// returning beam (segment 3) registered later. That pair cannot be written at segment 1:
+// it is left out with a comment and a warning, and the walk goes on in its field, so that
+// every segment is propagated.
+TEST(VqTraced, InterferenceWhoseFirstSegmentComesLater) {
+  std::string file;
+  const std::vector<std::string> layout{
+      "b 0., 0., 0.3, p=1. # laser", "c s(r)ti(r)t, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+      "c r, 200., 0., rd=10., r=1. # EX", "c d, 100., -100., rd=10., ag=-90. # PD"};
+  const auto child = run_layout_child("vq_late_interference", [&] {
+    no_vqcr();
+    lucetra::lq_init({.plot = 0, .units = "mm"});
+    lucetra::input_c(layout);
+    lucetra::lq_trace();
+    export_vq({.file = "traced"});
+  }, 0, "Interference of ray segments 3 and 1 left out: no field of segment 3 at that point!");
+  file = child.dir + "/traced.f90";
+  expect_valid(file);
+  const std::vector<std::string> want{
+      "    call vq_propagate(psi(1),1.E2)     ! propagate rs1: @ beam start -> # BS",
+      "    ! rs1: line left out, interference with rs3, which has no field here",
+      "    call su_surf('tf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)  ! setup # BS",
+      "    call vq_transmit(psi(1),surf,'f',0.E0)     ! transmit rs1 through # BS",
+      "    call vq_propagate(psi(1),1.E2)     ! propagate rs2: # BS -> # EX",
+      "    call su_surf('rf',0.E0,1.E0,0.E0,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)  ! setup # EX",
+      "    call vq_reflect(psi(1),surf,'f',1.570796E0)        ! reflect rs2 at # EX",
+      "    call vq_propagate(psi(1),1.E2)     ! propagate rs3: # EX -> # BS",
+      "    call su_surf('rf',0.E0,5.E-1,5.E-1,1.E0,  &",
+      "                 1.E0,1.E1,0.E0,0.E0)  ! setup # BS",
+      "    call vq_reflect(psi(1),surf,'f',1.570796E0)        ! reflect rs3 at # BS",
+      "    call vq_propagate(psi(1),1.E2)     ! propagate rs4: # BS -> # PD",
+  };
+  EXPECT_EQ(body(file), want);
+  if (have_gfortran()) expect_compiles(file);
+}
+
+// The Michelson whose FINESSE file loses segments when the range starts at the splitter:
+// the program propagates every segment the start field reaches, the whole path and the
+// range from segment 2 alike (the reflected arm split off before segment 2 has no field).
+TEST(VqTraced, MichelsonWholeAndFromTheSplitter) {
+  const std::vector<std::string> michelson{
+      "b 0., 0., 0.3, p=1. # laser", "c s(r)trt, 100., 0., rd=10., ag=135., r=0.5, t=0.5 # BS",
+      "c r, 200., 0., rd=10., rc=-300., r=1. # EX", "c r, 100., 100., rd=10., ag=90., rc=-300., r=1. # EY",
+      "c dd, 100., -100., rd=10., ag=-90. # PD"};
+  auto propagated = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find("! propagate rs") != std::string::npos) out.push_back(l.substr(l.find("! propagate rs") + 12));
+    return out;
+  };
+  EXPECT_EQ(propagated(traced_program("vq_michelson_whole", michelson, {})),
+            (std::vector<std::string>{"rs1: @ beam start -> # BS", "rs2: # BS -> # EX", "rs3: # EX -> # BS",
+                                      "rs4: # BS -> # PD", "rs5: # BS -> # EY", "rs6: # EY -> # BS",
+                                      "rs7: # BS -> # PD"}));
+  EXPECT_EQ(propagated(traced_program("vq_michelson_range", michelson, {.rs1 = 2, .rs2 = 5})),
+            (std::vector<std::string>{"rs2: # BS -> # EX", "rs3: # EX -> # BS", "rs4: # BS -> # PD"}));
+}
+
+// The check that every segment is propagated: a left-out line in place of the propagation
+// does not count.
+TEST(VqTraced, PropagationCheck) {
+  const std::vector<std::string> lines{
+      "    call vq_propagate(psi(1),1.E2)     ! propagate rs1: @ beam start -> # BS",
+      "    ! rs2: line left out, no regular field stands there",
+      "    call vq_propagate(psi_x(2),5.E1)   ! propagate rs3: # EX -> # BS",
+  };
+  vq_checker::expect_propagated(lines, 1);
+  vq_checker::expect_propagated(lines, 3);
+  EXPECT_NONFATAL_FAILURE(vq_checker::expect_propagated(lines, 2), "segment 2 ends on a surface but is not propagated");
+  EXPECT_NONFATAL_FAILURE(vq_checker::expect_same_field(lines, 1, 3), "does not go on in the field of segment 1");
 }
 
 }  // namespace
