@@ -250,7 +250,7 @@ TEST(CavityEvaluation, ARoundTripGainLeavesTheFinesseUndefined) {
   EXPECT_EQ(out.find("Finesse = -"), std::string::npos) << out;
   EXPECT_EQ(out.find("Bandwidth =-"), std::string::npos) << out;
   EXPECT_NE(err.find("     No loss in cavity #1! Resonance enhancement ignored.\n"
-                     "\a\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n"
+                     " *** WARNING from LQ_TRACE:\n"
                      "     Round-trip factor of cavity #1 is 1.849E+0 (above 1)!\n"),
             std::string::npos)
       << err;
