@@ -1,4 +1,6 @@
 // The message routine: notes, warnings, errors and fatal messages with the call chain.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "qvutil/detail/state.hpp"
@@ -14,9 +16,22 @@ int& rc = detail::state().rc;
 namespace {
 
 constexpr std::size_t header_width = 80;
-// Views, not strings: a message may come from the exit handlers, after static objects are gone.
-constexpr std::string_view bold_on = "\a\x1b[1m";   // bell, then bold
-constexpr std::string_view bold_off = "\x1b[m";
+
+// The text without the bell and the bold and plain codes, for a stream that is no terminal.
+// Texts without a code (nearly all) are passed on as they are, without asking the stream.
+std::string_view for_stream(std::FILE* stream, std::string_view text, std::string& buffer) {
+  if (text.find_first_of("\a\x1b") == std::string_view::npos) return text;
+  if (stream != nullptr && ::isatty(::fileno(stream)) == 1) return text;
+  buffer.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with(bold)) i += bold.size();
+    else if (rest.starts_with(plain)) i += plain.size();
+    else if (rest.starts_with(bell)) i += bell.size();
+    else buffer += text[i++];
+  }
+  return buffer;
+}
 
 // Where one message goes: a named unit, the terminal, or both.
 struct Destination {
@@ -24,25 +39,37 @@ struct Destination {
   std::FILE* terminal = nullptr;             // nullptr: no terminal copy
 
   void record(std::string_view text, bool advance = true) const {
-    if (unit >= 0) write_record(unit, text, advance);
+    std::string buffer;
+    if (unit >= 0) write_record(unit, for_stream(unit_stream(unit), text, buffer), advance);
     if (terminal) {
-      bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), terminal) == text.size();
+      const std::string_view shown = for_stream(terminal, text, buffer);
+      bool ok = shown.empty() || std::fwrite(shown.data(), 1, shown.size(), terminal) == shown.size();
       if (advance) ok = std::fputc('\n', terminal) != EOF && ok;
       if (!ok) terminal_failed();
     }
   }
+  // A header line: the bell and bold before it, and plain text after the last one.
   void header_line(std::string_view text, bool last) const {
     if (unit >= 0) write_record(unit, text);
     if (terminal) {
-      std::string line(bold_on);
+      std::string line(bell);
+      line += bold;
       line.append(text);
-      if (last) line += bold_off;
-      line += '\n';
-      if (std::fwrite(line.data(), 1, line.size(), terminal) != line.size()) terminal_failed();
+      if (last) line += plain;
+      std::string buffer;
+      std::string shown(for_stream(terminal, line, buffer));
+      shown += '\n';
+      if (std::fwrite(shown.data(), 1, shown.size(), terminal) != shown.size()) terminal_failed();
     }
   }
   void terminal_failed() const { detail::mark_failed(terminal == stdout ? stdout_ : stderr_); }
 };
+
+// Notes written so far reach standard output before a warning, error or fatal message goes
+// out, so that a log that holds both streams keeps the order of events.
+void flush_standard_output() {
+  if (!unit_failed(stdout_) && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) detail::mark_failed(stdout_);
+}
 
 Destination destination(int kind, std::optional<int> unit) {
   int u = unit ? *unit : (kind == 0 ? u_norm : u_werm);
@@ -151,6 +178,7 @@ void msg(int kind, std::string_view text, std::optional<int> unit, ExitRoutine p
     return;
   }
 
+  flush_standard_output();
   write_header(d, kind);
   if (kind >= 1 && kind <= 3) {
     auto pieces = pieces_of(text);

@@ -125,8 +125,17 @@ using ExitRoutine = void (*)();
 // Message kinds: 0 note, 1 warning, 2 error, 3 fatal (ends the process with status 3). A
 // fatal message that comes while an earlier one is ending the process is written and
 // returns: the earlier one ends the process when the exit routines are done.
+// Standard output is flushed before a warning, error or fatal message, so that a log of both
+// streams reads in the order of events.
 void msg(int kind, std::string_view text, std::optional<int> unit = std::nullopt, ExitRoutine proc = nullptr,
          std::optional<bool> quiet = std::nullopt, std::optional<std::string_view> advance = std::nullopt);
+
+// Terminal emphasis of messages: the headers of warnings, errors and fatal messages carry the
+// bell and bold, and a message text may hold these codes too. They reach a stream only where
+// it is a terminal; in files and pipes they are left out and the text is otherwise the same.
+inline constexpr std::string_view bold = "\x1b[1m";
+inline constexpr std::string_view plain = "\x1b[m";  // back to plain text
+inline constexpr std::string_view bell = "\a";
 
 // ---------------------------------------------------------------- number texts
 // Results are 64 characters, left-aligned and blank-padded.

@@ -45,8 +45,10 @@ struct LqSurfArgs {                    // the ten parameters, in the routine's o
   std::optional<double> label_size{};  // label size, mm (fslb_)
   std::optional<int> font{};           // font index
   std::optional<std::string> fontname{};  // font name
-  std::optional<double> number_size{}; // size of the surface numbers, mm; positive: numbers on (3.0)
-  std::optional<int> number_color{};   // colour of the surface numbers; positive: on, negative: off
+  std::optional<double> number_size{}; // size of the surface numbers, mm (3.0); numbers are off unless
+                                       // a positive size or a positive colour is given
+  std::optional<int> number_color{};   // colour of the surface numbers (the plot package's); positive:
+                                       // numbers on, negative: off even with a size
   std::optional<int> frame{};          // the one frame to draw in; below 1: every frame
 };
 // Draws every component surface in the layout frames whose letter it carries: its outline

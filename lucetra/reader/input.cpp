@@ -12,6 +12,7 @@
 #include "lucetra/detail/units.hpp"
 #include "lucetra/reader/detail/reading.hpp"
 #include "lucetra/reader/detail/sources.hpp"
+#include "lucetra/reader/detail/surface_parts.hpp"
 #include "lucetra/reader/detail/surfaces.hpp"
 #include "lucetra/reader/reader.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
@@ -209,7 +210,10 @@ namespace {
 int read_file(const std::string& name, std::optional<int> frame) {
   const int unit = reusable_unit();
   if (!qvutil::open_unit(unit, name, "r")) {
-    lq_msg(2, file_not_found_message(name));
+    // An include names the line that asked for the file; a top-level file has no such line.
+    const Reading* including = reader_state().reading;
+    lq_msg(2, including ? found_message(file_not_found_message(name), including->location())
+                        : file_not_found_message(name));
     return store_state().nb;
   }
   Source src;

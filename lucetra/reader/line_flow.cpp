@@ -36,8 +36,16 @@ void add_beam() {
   static_cast<input_beam_numbers&>(s.bm(s.nb)) = fresh;
 }
 
+// A d component closed with one surface: no lens is built, so its focal lengths are lost.
+void warn_one_surface(const Reading& r) {
+  if (r.open.type != 'd' || r.open.n != 1) return;
+  lq_msg(1, one_surface_message(r.open.type, r.component_location()));
+  if (r.surface.f[0] != 0.0 || r.surface.f[1] != 0.0)
+    lq_msg(1, found_message("Focal length ignored: component has only one surface!", r.component_location()));
+}
+
 void add_component(Reading& r, LineType t) {
-  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.component_location()));
+  warn_one_surface(r);
   close_component(r);
   StoreState& s = store_state();
   ++s.noc;
@@ -223,8 +231,16 @@ void set_surface_value(Reading& r, const ParsedParam& p, const ParamValue& v) {
   const double x = v.real;
   switch (static_cast<SurfaceKey>(p.key)) {
     case SurfaceKey::ac:
-      // An illegal character keeps the earlier text; the text is used without its trailing blanks.
-      if (v.text_read) l.ac.assign(v.text, 0, action_text_length);
+      // An action string with an illegal character keeps the line's earlier text; without
+      // one the surface absorbs, and the error says so. The text is used without its
+      // trailing blanks.
+      if (v.illegal_action_character != 0) {
+        const bool absorbs = rtrim(l.ac).empty();
+        lq_msg(2, illegal_action_message(v.illegal_action_character, r.location(), absorbs));
+        if (absorbs) l.ac.assign(1, 'a');
+      } else if (v.text_read) {
+        l.ac.assign(v.text, 0, action_text_length);
+      }
       break;
     case SurfaceKey::x: l.x = x * lf; break;
     case SurfaceKey::y: l.y = x * lf; break;
@@ -297,7 +313,6 @@ void read_values(Reading& r, SetValue set) {
       lq_fatal(value_fault_message(l, p, v, r.location(), ctx.prefix));
       return;
     }
-    if (v.illegal_action_character != 0) lq_msg(2, illegal_action_message(v.illegal_action_character, r.location()));
     set(p, v);
   }
   if (l.fault.reason != LineFault::none) {
@@ -459,7 +474,7 @@ void set_ori(Reading& r, double xo, double yo, double ag, double xr, double yr) 
 }
 
 void end_open_component(Reading& r) {
-  if (r.open.type == 'd' && r.open.n == 1) lq_msg(1, one_surface_message(r.open.type, r.component_location()));
+  warn_one_surface(r);
   close_component(r);
 }
 
@@ -487,6 +502,7 @@ LineOutcome read_line(Reading& r, std::string_view text) {
     case Opening::skip: return LineOutcome::next;
     case Opening::read: break;
   }
+  if (const char c = l.unread_before_label()) lq_msg(1, unread_before_label_message(c, r.location()));
   read_parameters(r);
   end_line(r);
   return LineOutcome::next;

@@ -108,8 +108,9 @@ TEST_F(Messages, LongChainBreaksBefore80) {
   std::string term = GetCapturedStderr();
   auto tl = split_lines(term);
   ASSERT_EQ(tl.size(), 3u);
-  EXPECT_EQ(tl[0], "\a\x1b[1m" + lines[0]);
-  EXPECT_EQ(tl[1], "\a\x1b[1m" + lines[1] + "\x1b[m");
+  // Standard error is a file here, so the header lines come without the bell and bold.
+  EXPECT_EQ(tl[0], lines[0]);
+  EXPECT_EQ(tl[1], lines[1]);
   EXPECT_EQ(tl[2], "     w");
 }
 
@@ -143,7 +144,7 @@ TEST_F(Messages, StandardUnitsWriteOnceToTheTerminal) {
   std::string out = GetCapturedStdout();
   std::string err = GetCapturedStderr();
   EXPECT_EQ(out, "note\n");
-  EXPECT_EQ(err, "\a\x1b[1m *** WARNING *** \x1b[m\n     warn\n");
+  EXPECT_EQ(err, " *** WARNING *** \n     warn\n");
 }
 
 TEST_F(Messages, NegativeUnitWritesUnitAndTerminal) {

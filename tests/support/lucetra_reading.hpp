@@ -137,8 +137,6 @@ class TestReading {
         lucetra::lq_fatal(d::value_fault_message(r_.line, p, v, r_.location(), {}));
         return;
       }
-      if (v.illegal_action_character != 0)
-        lucetra::lq_msg(2, d::illegal_action_message(v.illegal_action_character, r_.location()));
       set_value(p, v);
     }
   }
@@ -199,7 +197,13 @@ class TestReading {
     const double lf = r_.length_factor, af = r_.angle_factor, x = v.real;
     switch (static_cast<K>(p.key)) {
       case K::ac:
-        if (v.text_read) l.ac = lucetra::fixed_text(v.text, d::action_text_length);
+        if (v.illegal_action_character != 0) {
+          const bool absorbs = d::rtrim(l.ac).empty();
+          lucetra::lq_msg(2, d::illegal_action_message(v.illegal_action_character, r_.location(), absorbs));
+          if (absorbs) l.ac.assign(1, 'a');
+        } else if (v.text_read) {
+          l.ac = lucetra::fixed_text(v.text, d::action_text_length);
+        }
         break;
       case K::x: l.x = x * lf; break;
       case K::y: l.y = x * lf; break;

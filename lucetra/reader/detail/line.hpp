@@ -94,6 +94,13 @@ struct ParsedLine {
   LineFaultInfo fault;                  // reported after the parameters above
 
   bool has_label() const { return label_pos != npos; }
+  // The parameter character right before the label's "#", which is not read (0: none, or a
+  // blank); a warning names it, since "rd=5.5# A" reads rd = 5.
+  char unread_before_label() const {
+    if (!has_label() || params_begin == npos || label_pos <= params_begin) return 0;
+    const char c = text[label_pos - 1];
+    return c == ' ' ? 0 : c;
+  }
   // From the first "#" to the end of the text, "#" included (empty without one).
   std::string_view label() const;
   // From the second character after "%" up to the label part (empty without one).

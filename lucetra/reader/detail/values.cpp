@@ -75,7 +75,7 @@ void action_value(std::string_view value, const ExpressionContext& ctx, const Ac
   const std::size_t bad = first_non_action_letter(s);
   if (bad != std::string::npos) {
     v.illegal_action_character = s[bad];
-    v.text_read = false;  // the action string stays unchanged
+    v.text_read = false;  // the surface line keeps its earlier text, or takes "a"
     return;
   }
   v.text = std::move(s);
@@ -221,10 +221,18 @@ std::string value_fault_message(const ParsedLine& l, const ParsedParam& p, const
   return {};
 }
 
-std::string illegal_action_message(char c, std::string_view location) {
+std::string illegal_action_message(char c, std::string_view location, bool absorbs) {
   std::string s = "Illegal character '";
   s += c;
   s += "' in action string!";
+  if (absorbs) s += "  The surface absorbs ('a').";
+  return found(s, location);
+}
+
+std::string unread_before_label_message(char c, std::string_view location) {
+  std::string s = "Character '";
+  s += c;
+  s += "' right before the label's '#' is not read!";
   return found(s, location);
 }
 

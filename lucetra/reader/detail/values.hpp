@@ -113,6 +113,9 @@ inline ValueFault check_value(KeyCheck check, LineType type, double x, double le
 // The message of a fault (kind 3) and of an illegal action character (kind 2).
 std::string value_fault_message(const ParsedLine& l, const ParsedParam& p, const ParamValue& v,
                                 std::string_view location, std::string_view prefix);
-std::string illegal_action_message(char c, std::string_view location);
+// absorbs: the line had no earlier action text, so the surface takes "a" (the error says so).
+std::string illegal_action_message(char c, std::string_view location, bool absorbs);
+// Warning: the character right before a label's "#" is not read.
+std::string unread_before_label_message(char c, std::string_view location);
 
 }  // namespace lucetra::detail

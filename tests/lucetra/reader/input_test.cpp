@@ -66,7 +66,8 @@ TEST(ReaderInput, ExampleBeamFromAFile) {
 }
 
 // A file named directly that does not exist: the error at once, no prompt,
-// and the reading goes on with what follows.
+// and the reading goes on with what follows. A missing include names the line
+// that asked for it; the top-level file has no such line.
 TEST(ReaderInput, MissingFileNamedDirectly) {
   run_layout_child("input_missing", [] {
     lucetra::lq_init({.plot = 0});
@@ -75,8 +76,12 @@ TEST(ReaderInput, MissingFileNamedDirectly) {
       EXPECT_EQ(lucetra::input_f("b.lqd"), 0);
       EXPECT_EQ(lucetra::input_c(lines), 2);
     });
-    EXPECT_NE(m.others.find("File \"b.lqd\" not found or cannot be opened!  Skipped."), std::string::npos);
-    EXPECT_NE(m.others.find("File \"nowhere.lqd\" not found or cannot be opened!  Skipped."), std::string::npos);
+    EXPECT_NE(m.others.find("File \"b.lqd\" not found or cannot be opened!  Skipped.\n *** ERROR"), std::string::npos)
+        << m.others;
+    EXPECT_NE(m.others.find("File \"nowhere.lqd\" not found or cannot be opened!  Skipped.\n"
+                            "     Found at index 2 of input character array."),
+              std::string::npos)
+        << m.others;
     EXPECT_EQ(m.notes.find("Enter filename"), std::string::npos) << m.notes;
   });
 }
@@ -90,7 +95,9 @@ TEST(ReaderInput, CommandLineNameAsksOnce) {
     lucetra::lq_init({.plot = 0});
     const auto m = messages_of([] { EXPECT_EQ(lucetra::input_f(""), 0); });
     EXPECT_NE(m.notes.find("File \"tov6_zuzire.lqd\" not found or cannot be opened!"), std::string::npos) << m.notes;
-    EXPECT_NE(m.notes.find("Enter filename for optical component data: \a"), std::string::npos);
+    // The prompt's bell reaches terminals only.
+    EXPECT_NE(m.notes.find("Enter filename for optical component data: "), std::string::npos) << m.notes;
+    EXPECT_EQ(m.notes.find('\a'), std::string::npos) << m.notes;
     EXPECT_NE(m.others.find("File \"\" not found or cannot be opened!  Skipped."), std::string::npos) << m.others;
   });
 }
@@ -318,7 +325,11 @@ TEST(ReaderInput, RegionRules) {
   run_layout_child("input_region", [] {
     lucetra::lq_init({.plot = 0});
     const std::vector<std::string> lines = {"o 1., , 3.", "b 0., 0., w=25.4#M1", "o", "b 0., 0., 1., # M2"};
-    lucetra::input_c(lines);
+    const auto m = messages_of([&] { lucetra::input_c(lines); });
+    // The unread character is named, once: a blank before "#" is the usual form.
+    EXPECT_EQ(m.others,
+              " *** WARNING from LQ_INPUT:\n     Character '4' right before the label's '#' is not read!\n"
+              "     Found at index 2 of input character array." + std::string(43, ' ') + "\n");
     EXPECT_DOUBLE_EQ(layout().bm(1).x, 1.0);  // xo = 1, ag not read
     EXPECT_DOUBLE_EQ(layout().bm(1).ag, 0.0);
     EXPECT_DOUBLE_EQ(layout().bm(1).w[0], 25.0);
@@ -484,6 +495,26 @@ TEST(ReaderInput, ComponentsAndSurfaces) {
     EXPECT_EQ(layout().sf(7).nm, lucetra::fixed_text("-", 32));
     EXPECT_EQ(layout().sf(8).ac.substr(0, 2), "d ");
     EXPECT_EQ(layout().sf(10).nm, lucetra::fixed_text("# End", 32));
+  });
+}
+
+// A lens line whose second surface never comes (a bare "+" is an incomplete line) builds
+// no lens: the focal length is named as ignored, at the next component and at the end of
+// the reading; a one-surface d without a focal length gets only the usual warning.
+TEST(ReaderInput, FocalLengthOfAOneSurfaceLens) {
+  run_layout_child("input_lone_lens", [] {
+    lucetra::lq_init({.plot = 0});
+    const std::vector<std::string> lines = {
+        "d t, 500., 300., rd=12.7, ag=0., m=1, f=200. # L1", "+",
+        "d r, 600., 300., rd=12.7 # Plain",
+        "d t, 700., 300., rd=12.7, ag=0., m=1, f=-100. # L2"};
+    const auto m = messages_of([&] { lucetra::input_c(lines); });
+    const std::string& o = m.others;
+    const std::string ignored = "Focal length ignored: component has only one surface!\n     Found at index ";
+    EXPECT_NE(o.find(ignored + "1 of input character array."), std::string::npos) << o;
+    EXPECT_NE(o.find(ignored + "4 of input character array."), std::string::npos) << o;
+    EXPECT_EQ(o.find(ignored + "3 "), std::string::npos) << o;
+    EXPECT_EQ(layout().ls.exists() ? layout().ls.ubound() : 0, 0);
   });
 }
 

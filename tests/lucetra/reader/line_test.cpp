@@ -89,6 +89,25 @@ TEST(LineParser, Anatomy) {
   }
 }
 
+// The parameter character right before a label's "#" is not read, and is named for the
+// reader's warning; a blank or a tab there is the usual form.
+TEST(LineParser, CharacterBeforeTheLabel) {
+  struct Case {
+    const char* what;
+    const char* line;
+    char unread;
+  };
+  const Case cases[] = {
+      {"digit glued to the label", "c d, 100., 5.2, rd=5.5# PD_T", '5'},
+      {"blank before the label", "c d, 100., 5.2, rd=5.5 # PD_T", 0},
+      {"tab before the label", "c d, 100., 5.2, rd=5.5\t# PD_T", 0},
+      {"comma before the label", "c d, 100., 5.2, rd=5.5,# PD_T", ','},
+      {"label right after the type", "b # name", 0},
+      {"no label before the comment mark", "c d, 1., 2., rd=3. ! x#y", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_line(c.line).unread_before_label(), c.unread) << c.what;
+}
+
 // The comment mark and the blanks are found sixteen characters at a time: a
 // "!" or a tab at any place of a word, and control characters other than tab
 // and carriage return, which stay as they are.

@@ -161,8 +161,8 @@ TEST(SurfaceLines, GratingWithSeveralOrders) {
       0, "^$");
 }
 
-// "a" is the default action, not a letter to write: the line's action stays blank, so the
-// completion reports it missing and takes "a".
+// "a" is the default action, not a letter to write: the one error says that the surface
+// absorbs, and no second message calls the action string missing.
 TEST(SurfaceLines, IllegalActionLeavesTheDefault) {
   test_support::run_layout_child(
       "sl_illegal_action",
@@ -172,7 +172,7 @@ TEST(SurfaceLines, IllegalActionLeavesTheDefault) {
         t.line("c a, 0., 0., rd=1.");
         EXPECT_EQ(last().ac.substr(0, 2), "a ");
       },
-      0, "Illegal character 'a' in action string!(.|\n)*Specification of action string 'ac' missing!");
+      0, "Illegal character 'a' in action string!  The surface absorbs \\('a'\\)\\.\n     Found[^\n]*\n$");
 }
 
 // Small expressions of real keys: their values, and the faults of the evaluation and of

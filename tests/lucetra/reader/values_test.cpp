@@ -111,7 +111,8 @@ TEST(Values, IllegalActionCharacter) {
   EXPECT_EQ(v.fault, ValueFault::none);
   EXPECT_EQ(v.illegal_action_character, 'x');
   EXPECT_FALSE(v.text_read);
-  EXPECT_EQ(illegal_action_message('x', loc), "Illegal character 'x' in action string!" + found);
+  EXPECT_EQ(illegal_action_message('x', loc, true), "Illegal character 'x' in action string!  The surface absorbs ('a')." + found);
+  EXPECT_EQ(illegal_action_message('x', loc, false), "Illegal character 'x' in action string!" + found);
 }
 
 // Plain action texts: the unquoted item of legal letters, up to a blank, a

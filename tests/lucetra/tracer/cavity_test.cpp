@@ -250,7 +250,7 @@ TEST(CavityEvaluation, ARoundTripGainLeavesTheFinesseUndefined) {
   EXPECT_EQ(out.find("Finesse = -"), std::string::npos) << out;
   EXPECT_EQ(out.find("Bandwidth =-"), std::string::npos) << out;
   EXPECT_NE(err.find("     No loss in cavity #1! Resonance enhancement ignored.\n"
-                     "\a\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n"
+                     " *** WARNING from LQ_TRACE:\n"
                      "     Round-trip factor of cavity #1 is 1.849E+0 (above 1)!\n"),
             std::string::npos)
       << err;
@@ -323,7 +323,8 @@ TEST(CavityEvaluation, RoundTripGouyPhaseOfTheEigenmodeAtEveryLevel) {
 
 // ------------------------------------------------------------------------- stability and alignment
 
-TEST(CavityEvaluation, StabilityNotesInBoldWithTheBell) {
+// The notes are bold with the bell on a terminal; a file gets their plain text.
+TEST(CavityEvaluation, StabilityNotes) {
   struct Case {
     double radius;
     const char* note;
@@ -335,7 +336,7 @@ TEST(CavityEvaluation, StabilityNotesInBoldWithTheBell) {
     });
     const std::string out = child.out();
     for (const char* label : {"*** Tangent. plane:", "*** Sagittal plane:"})
-      EXPECT_NE(out.find(std::string(label) + "\x1b[1m" + k.note + "\x1b[m\a"), std::string::npos) << out;
+      EXPECT_NE(out.find(std::string(label) + k.note + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Mode matching"), std::string::npos) << out;
   }
 }

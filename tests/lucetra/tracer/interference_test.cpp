@@ -424,7 +424,7 @@ TEST(Interference, BeamsThatDoNotOverlapWarnThatTheSumIsNotPhysical) {
     if (k.warning.empty())
       EXPECT_EQ(at, std::string::npos) << err;
     else
-      EXPECT_NE(err.find("\x1b[1m *** WARNING from LQ_TRACE:\x1b[m\n     " + k.warning + "\n"), std::string::npos) << err;
+      EXPECT_NE(err.find(" *** WARNING from LQ_TRACE:\n     " + k.warning + "\n"), std::string::npos) << err;
   }
 }
 
