@@ -117,7 +117,7 @@ void start_stepwise(BeamSettings&& st) {
   auto& d = detail::drawing_state();
   d.stepwise = 1;
   s.nudo_bs = s.nudo + 1;
-  d.ilrs_s = std::max(st.frs - 1, 0);
+  d.ilrs_s = st.frs > 0 ? st.frs - 1 : 0;  // no overflow for the lowest int
   d.saved = std::move(st);
 }
 

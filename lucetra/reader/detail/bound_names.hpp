@@ -1,6 +1,6 @@
 // The reader's view of the binding tables: bound reals and integers for
-// expressions, bound action strings for "@" actions. Keys are compared with
-// trailing blanks insignificant, from entry 1 up (entry 0 is the sentinel).
+// expressions, bound action strings for "@" actions. A key finds the first entry
+// bound under it, trailing blanks insignificant, through the table's index.
 #pragma once
 
 #include <optional>
@@ -13,12 +13,7 @@
 
 namespace lucetra::detail {
 
-inline const bound_variable* find_bound(const BindingTable& table, std::string_view key) {
-  for (int i = 1; i <= table.ub(); ++i)
-    if (blank_equal(table.entries[static_cast<std::size_t>(i)].key, key))
-      return &table.entries[static_cast<std::size_t>(i)];
-  return nullptr;
-}
+inline const bound_variable* find_bound(const BindingTable& table, std::string_view key) { return table.find(key); }
 
 class BoundNames final : public NameLookup, public ActionLookup {
  public:
