@@ -190,7 +190,7 @@ TEST_F(Contour, LevelsAtAndBeyondTheBorderValues) {
     t = tokens([&] { qvplot::ps_contour(1, 4, 4, z, std::vector<double>{level}, {.fills = std::vector<int>{3}}); });
     EXPECT_EQ(joined(t), "GS GR") << level;  // no segment, no fill
   }
-  // Negative and undefined values count as 1e-32: the same as a grid of zeros.
+  // Negative and undefined values count as the package's tiny value: the same as a grid of zeros.
   z = {0, 0, 0, 0, 0, -5, std::nan(""), 0, 0, 0.3, 0.3, 0, 0, 0, 0, 0};
   EXPECT_EQ(polylines(tokens([&] { qvplot::ps_contour(1, 4, 4, z, std::vector<double>{0.1}); })).size(), 1u);
 }
