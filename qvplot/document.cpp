@@ -11,6 +11,7 @@
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
@@ -299,6 +300,7 @@ void start_document(const PsInitArgs& a) {
     if (!open_output(name + rtrim(s.ext))) return;
   }
   reset_open_structure();
+  forget_figures();                    // nothing of an earlier document is open in this one
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();
 }
@@ -500,6 +502,7 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
     qvutil::close_unit(s.out_ps);    // standard output is flushed, not closed
     s.page = 0;
     detail::reset_open_structure();
+    detail::forget_figures();
   }
   if (dealloc.value_or(1) > 0) {
     s.callstack.release();

@@ -10,16 +10,7 @@
 namespace qvplot::detail {
 namespace {
 
-// A figure open on the page: plain (gsave and path), connected (also the connected-figure
-// dictionary, closed by "E"), or refused (its beginning call wrote nothing, so its later calls
-// write nothing either).
-enum class OpenFigure { plain, connected, refused };
-
-// The open figures, innermost last; never destroyed, as the package state.
-std::vector<OpenFigure>& open_figures() {
-  static auto* figures = new std::vector<OpenFigure>();
-  return *figures;
-}
+std::vector<OpenFigure>& open_figures() { return state().open_figures; }
 
 }  // namespace
 
@@ -118,6 +109,12 @@ void end_figure() {
   if (innermost == OpenFigure::connected) ps_out({"E"});
   ps_out({"GR"});
   state().figure_style.restore();
+}
+
+void forget_figures() {
+  auto& s = state();
+  s.open_figures.clear();
+  s.noa = 0;
 }
 
 }  // namespace qvplot::detail
