@@ -15,6 +15,7 @@
 #include "qvplot/contour.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/detail/drawing.hpp"
 #include "qvplot/detail/limits.hpp"
@@ -401,10 +402,11 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
         begun = true;
       }
     });
-    if (fill && !segments.empty()) {
+    // The level's path is filled and its figure, begun by s, ended.
+    if (fill && begun) {
       ps_out({"GS"});
       set_color(std::nullopt, ptype != 0 ? palette[static_cast<std::size_t>(k)] : cyc(a.fills), 1);
-      ps_out({"eofill GR GR"});
+      detail::end_figure("eofill GR");
     }
   }
   ps_out({"GR"});

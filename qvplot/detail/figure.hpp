@@ -75,7 +75,9 @@ void open_figure_path(bool mode_given, std::string_view mode_text);
 void begin_figure(std::string_view mode_text);
 // End of the innermost open figure: "E" when it is connected, then "GR", and the style goes
 // back. Nothing is written when no figure is open, or when the innermost one was refused.
-void end_figure();
+// `step`, when given, is the figure's last operation (a fill that ends its own "GS"): it is
+// written in all these cases, in one piece with the end, so that the end stays on its line.
+void end_figure(std::string_view step = {});
 
 // Start and end of a document: no figure open, no clip procedure pending; nothing is written.
 void forget_figures();
