@@ -492,7 +492,10 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
   if (caller && s.ncr != 0) return;  // other packages still use the document
 
   if (s.page > 0) {
-    // A procedure left open (after a fatal message inside a user object) would swallow the rest.
+    // Figures and arrow-head clip procedures left open would leave the interpreter's stacks
+    // unbalanced for whatever it reads next; a procedure left open (after a fatal message inside
+    // a user object) would swallow the rest.
+    detail::close_figures();
     detail::close_open_structure(false);
     ps_out({"GS showpage GR"}, std::nullopt, 1);
     ps_out({"%%Trailer"});

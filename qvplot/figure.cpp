@@ -120,6 +120,15 @@ void end_figure(std::string_view step) {
   state().figure_style.restore();
 }
 
+void close_figures() {
+  auto& s = state();
+  if (s.noa > 0) {
+    ps_out({inum(s.noa), "{pop}repeat"});
+    s.noa = 0;
+  }
+  while (!s.open_figures.empty()) end_figure();
+}
+
 void forget_figures() {
   auto& s = state();
   s.open_figures.clear();

@@ -79,6 +79,10 @@ void begin_figure(std::string_view mode_text);
 // written in all these cases, in one piece with the end, so that the end stays on its line.
 void end_figure(std::string_view step = {});
 
+// End of a document: the arrow-head clip procedures still pending are taken off the operand
+// stack and every open figure is ended, innermost first, so that the document leaves the
+// interpreter's stacks as it found them.
+void close_figures();
 // Start and end of a document: no figure open, no clip procedure pending; nothing is written.
 void forget_figures();
 
