@@ -14,6 +14,7 @@
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -64,14 +65,14 @@ HeadMode head_mode(const PsArrowArgs& a, int& noa) {
 
 // Paper offsets of a user point; a logarithmic axis takes only positive values.
 std::optional<double> paper_x(int n, double x) {
-  if (detail::state().fr(n).xlin == 0 && !(x >= 1e-32)) {
+  if (detail::state().fr(n).xlin == 0 && !(x >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (x = " + num(x) + ")");
     return std::nullopt;
   }
   return u2p(n, x);
 }
 std::optional<double> paper_y(int n, double y) {
-  if (detail::state().fr(n).ylin == 0 && !(y >= 1e-32)) {
+  if (detail::state().fr(n).ylin == 0 && !(y >= detail::tiny)) {
     detail::fatal("With log scale user coordinates must be positive! (y = " + num(y) + ")");
     return std::nullopt;
   }

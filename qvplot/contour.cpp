@@ -15,8 +15,10 @@
 #include "qvplot/contour.hpp"
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/document.hpp"
 #include "qvplot/frames.hpp"
@@ -362,7 +364,7 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
   for (long long k = 0; k < cells; ++k) {
     const double v = z[static_cast<std::size_t>(k)];
     // A value that is not a number, and an infinite one, which would carry no finite crossing.
-    zg[static_cast<std::size_t>(k)] = v >= 1e-32 && v <= std::numeric_limits<double>::max() ? v : 1e-32;
+    zg[static_cast<std::size_t>(k)] = v >= detail::tiny && v <= std::numeric_limits<double>::max() ? v : detail::tiny;
   }
   for (int i = 0; i < nx; ++i) {
     zg[static_cast<std::size_t>(i)] = 0.0;
@@ -400,16 +402,17 @@ void ps_contour(int n, int nx, int ny, std::span<const double> z, std::span<cons
         begun = true;
       }
     });
-    if (fill && !segments.empty()) {
+    // The level's path is filled and its figure, begun by s, ended.
+    if (fill && begun) {
       ps_out({"GS"});
       set_color(std::nullopt, ptype != 0 ? palette[static_cast<std::size_t>(k)] : cyc(a.fills), 1);
-      ps_out({"eofill GR GR"});
+      detail::end_figure("eofill GR");
     }
   }
   ps_out({"GR"});
 
   // Colour bar right of the frame: band k shows the area between levels k+1 and k+2.
-  if (bar > 1e-32 && ptype != 0) {
+  if (bar > detail::tiny && ptype != 0) {
     const double gsf = detail::state().gsf;
     const double x0 = 1.05 * f.width / gsf, dh = f.height / gsf / nb;
     for (int k = 0; k < nb; ++k)

@@ -11,6 +11,7 @@
 #include "qvplot/detail/checks.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/prolog.hpp"
 #include "qvplot/detail/state.hpp"
@@ -299,6 +300,7 @@ void start_document(const PsInitArgs& a) {
     if (!open_output(name + rtrim(s.ext))) return;
   }
   reset_open_structure();
+  forget_figures();                    // nothing of an earlier document is open in this one
   write_header_and_prolog(ps.box_pt, a.setup ? &*a.setup : nullptr);
   prepare_frame_table();
 }
@@ -490,7 +492,10 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
   if (caller && s.ncr != 0) return;  // other packages still use the document
 
   if (s.page > 0) {
-    // A procedure left open (after a fatal message inside a user object) would swallow the rest.
+    // Figures and arrow-head clip procedures left open would leave the interpreter's stacks
+    // unbalanced for whatever it reads next; a procedure left open (after a fatal message inside
+    // a user object) would swallow the rest.
+    detail::close_figures();
     detail::close_open_structure(false);
     ps_out({"GS showpage GR"}, std::nullopt, 1);
     ps_out({"%%Trailer"});
@@ -500,6 +505,7 @@ void ps_exit(std::optional<int> np, std::optional<int> dealloc, std::optional<st
     qvutil::close_unit(s.out_ps);    // standard output is flushed, not closed
     s.page = 0;
     detail::reset_open_structure();
+    detail::forget_figures();
   }
   if (dealloc.value_or(1) > 0) {
     s.callstack.release();

@@ -68,10 +68,12 @@ int int_len(std::string_view s);              // declared length of a text
 
 // ---------------------------------------------------------------- end of the document
 // np: page count for the trailer (default: current page); dealloc > 0 (default 1)
-// frees the package's tables; caller: name of a registered calling package. A procedure that
-// the document leaves open (a user object that a fatal message interrupted) is closed and
-// executed first, so that the document renders; after a fatal message (exitsr) an open figure
-// or save is closed too.
+// frees the package's tables; caller: name of a registered calling package. Figures the
+// document leaves open are ended as their end letters would end them, and arrow-head clip
+// procedures still pending are dropped, so that the document leaves the interpreter as it
+// found it; then a procedure that the document leaves open (a user object that a fatal
+// message interrupted) is closed and executed, so that the document renders. After a fatal
+// message (exitsr) an open figure or save is closed too.
 void ps_exit(std::optional<int> np = std::nullopt, std::optional<int> dealloc = std::nullopt,
              std::optional<std::string_view> caller = std::nullopt);
 

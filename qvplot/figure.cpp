@@ -1,6 +1,7 @@
 // Steps shared by the drawing routines with path modes.
 #include "qvplot/detail/figure.hpp"
 
+#include <string>
 #include <vector>
 
 #include "qvplot/detail/drawing.hpp"
@@ -10,16 +11,7 @@
 namespace qvplot::detail {
 namespace {
 
-// A figure open on the page: plain (gsave and path), connected (also the connected-figure
-// dictionary, closed by "E"), or refused (its beginning call wrote nothing, so its later calls
-// write nothing either).
-enum class OpenFigure { plain, connected, refused };
-
-// The open figures, innermost last; never destroyed, as the package state.
-std::vector<OpenFigure>& open_figures() {
-  static auto* figures = new std::vector<OpenFigure>();
-  return *figures;
-}
+std::vector<OpenFigure>& open_figures() { return state().open_figures; }
 
 }  // namespace
 
@@ -109,15 +101,38 @@ void begin_figure(std::string_view mode_text) {
                                                                          : OpenFigure::plain);
 }
 
-void end_figure() {
+void end_figure(std::string_view step) {
   auto& open = open_figures();
-  if (open.empty()) return;
-  const OpenFigure innermost = open.back();
-  open.pop_back();
-  if (innermost == OpenFigure::refused) return;  // nothing of it was written
-  if (innermost == OpenFigure::connected) ps_out({"E"});
-  ps_out({"GR"});
+  // With no figure open, or a refused one (nothing of it was written), only the step is written.
+  const OpenFigure innermost = open.empty() ? OpenFigure::refused : open.back();
+  if (!open.empty()) open.pop_back();
+  const std::string before = step.empty() ? std::string() : std::string(step) + " ";
+  if (innermost == OpenFigure::refused) {
+    if (!step.empty()) ps_out({step});
+    return;
+  }
+  if (innermost == OpenFigure::connected) {
+    ps_out({before + "E"});
+    ps_out({"GR"});
+  } else {
+    ps_out({before + "GR"});
+  }
   state().figure_style.restore();
+}
+
+void close_figures() {
+  auto& s = state();
+  if (s.noa > 0) {
+    ps_out({inum(s.noa), "{pop}repeat"});
+    s.noa = 0;
+  }
+  while (!s.open_figures.empty()) end_figure();
+}
+
+void forget_figures() {
+  auto& s = state();
+  s.open_figures.clear();
+  s.noa = 0;
 }
 
 }  // namespace qvplot::detail

@@ -10,6 +10,7 @@
 #include "qvplot/detail/fatal.hpp"
 #include "qvplot/detail/document.hpp"
 #include "qvplot/detail/drawing.hpp"
+#include "qvplot/detail/limits.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/tables.hpp"
 #include "qvplot/document.hpp"
@@ -35,15 +36,15 @@ void ps_frame3d(int n, double x1, double x2, double y1, double y2, double z1, do
 
   {
     frame_rec& f = fr(n);
-    if (std::fabs(z1 - z2) <= 1e-32) {
+    if (std::fabs(z1 - z2) <= detail::tiny) {
       ps_msg(2, "Begin and end values in Z are equal!");
       f.clip = -1;
     }
-    if (std::fabs(y1 - y2) <= 1e-32) {
+    if (std::fabs(y1 - y2) <= detail::tiny) {
       ps_msg(2, "Begin and end values in Y are equal!");
       f.clip = -1;
     }
-    if (a.logz.value_or(0) != 0 && (z1 <= 1e-32 || z2 <= 1e-32)) {
+    if (a.logz.value_or(0) != 0 && (z1 <= detail::tiny || z2 <= detail::tiny)) {
       ps_msg(2, "Non-positive Z value in log scale!");
       f.clip = -1;
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "qvplot/detail/fatal.hpp"
+#include "qvplot/detail/figure.hpp"
 #include "qvplot/detail/state.hpp"
 #include "qvplot/detail/writer.hpp"
 #include "qvplot/document.hpp"
@@ -27,9 +28,12 @@ void ps_msg(int kind, std::string_view text, std::optional<int> unit, std::optio
   }
 }
 
-// After a fatal message: what was drawn renders, so an open figure or save is closed too.
+// After a fatal message: what was drawn renders, so an open figure or save is closed too. The
+// saved graphics states of the open figures are closed with the rest of what the document
+// leaves open; the figures are then no longer counted, so that ps_exit ends none of them again.
 void exitsr() {
   detail::close_open_structure(true);
+  detail::forget_figures();
   ps_exit();
 }
 

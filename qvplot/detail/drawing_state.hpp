@@ -12,6 +12,8 @@ struct DrawingState {
   // Connected figures: arrow-head clip procedures pending on the PostScript operand stack
   // (pushed by the arrow heads, consumed by the next primitive given a path-mode letter).
   int noa = 0;
+  // The figures open on the page, innermost last.
+  std::vector<OpenFigure> open_figures;
   // Style taken when a figure begins (letter b) and put back when it ends (letter e).
   // Start from the package defaults so that an e without a b restores something sensible.
   StyleSnapshot figure_style{};

@@ -31,6 +31,11 @@ class StyleGuard {
   StyleSnapshot saved_;
 };
 
+// A figure open on the page: plain (gsave and path), connected (also the connected-figure
+// dictionary, closed by "E"), or refused (its beginning call wrote nothing, so its later calls
+// write nothing either). The open figures of a document are part of its drawing state.
+enum class OpenFigure { plain, connected, refused };
+
 // Frame n exists and is set up on this page.
 bool frame_set_up(int n);
 
@@ -70,6 +75,15 @@ void open_figure_path(bool mode_given, std::string_view mode_text);
 void begin_figure(std::string_view mode_text);
 // End of the innermost open figure: "E" when it is connected, then "GR", and the style goes
 // back. Nothing is written when no figure is open, or when the innermost one was refused.
-void end_figure();
+// `step`, when given, is the figure's last operation (a fill that ends its own "GS"): it is
+// written in all these cases, in one piece with the end, so that the end stays on its line.
+void end_figure(std::string_view step = {});
+
+// End of a document: the arrow-head clip procedures still pending are taken off the operand
+// stack and every open figure is ended, innermost first, so that the document leaves the
+// interpreter's stacks as it found them.
+void close_figures();
+// Start and end of a document: no figure open, no clip procedure pending; nothing is written.
+void forget_figures();
 
 }  // namespace qvplot::detail

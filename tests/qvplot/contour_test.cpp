@@ -16,6 +16,7 @@
 #include "qvplot/detail/contour.hpp"
 #include "qvplot/qvplot.hpp"
 #include "tests/support/plot_child.hpp"
+#include "tests/support/plot_state.hpp"
 #include "tests/support/ps_polylines.hpp"
 #include "tests/support/ps_capture.hpp"
 
@@ -190,7 +191,7 @@ TEST_F(Contour, LevelsAtAndBeyondTheBorderValues) {
     t = tokens([&] { qvplot::ps_contour(1, 4, 4, z, std::vector<double>{level}, {.fills = std::vector<int>{3}}); });
     EXPECT_EQ(joined(t), "GS GR") << level;  // no segment, no fill
   }
-  // Negative and undefined values count as 1e-32: the same as a grid of zeros.
+  // Negative and undefined values count as the package's tiny value: the same as a grid of zeros.
   z = {0, 0, 0, 0, 0, -5, std::nan(""), 0, 0, 0.3, 0.3, 0, 0, 0, 0, 0};
   EXPECT_EQ(polylines(tokens([&] { qvplot::ps_contour(1, 4, 4, z, std::vector<double>{0.1}); })).size(), 1u);
 }
@@ -297,6 +298,34 @@ TEST_F(Contour, FillsAndPalettes) {
   EXPECT_NEAR(rgb[2], 0.0, 1e-12);
   s = joined(tokens([&] { qvplot::ps_contour(1, 5, 5, z, std::vector<double>{1, 5}, {.bar = 5}); }));
   EXPECT_EQ(s.find("AX"), std::string::npos) << s;
+}
+
+// Each filled level's path is a figure begun with s and ended with its fill: after the plot no
+// figure of it is open, so that the next end letter finds the caller's figure, or none with its
+// error; the document's end has none to end.
+TEST_F(Contour, FilledLevelsLeaveNoFigureOpen) {
+  const std::vector<double> z = {0, 0, 0, 0, 0, 0, 4, 4, 4, 0, 0, 4, 8, 4, 0, 0, 4, 4, 4, 0, 0, 0, 0, 0, 0};
+  const std::vector<double> levels = {1, 5, 6};
+  const std::vector<int> fills = {5, 6};
+  const qvplot::PsContourArgs filled[] = {{.fills = fills}, {.ptype = 1, .bar = 5}};
+  // The caller's figure is a plain path: the plot's paths cannot be drawn inside a connected one.
+  static const std::array<std::array<double, 2>, 2> pts = {{{1, 1}, {2, 1}}};
+  const auto begin = [] { qvplot::ps_plot(1, 2, {.xy = pts, .mode = "s"}); };
+  const auto end = [] { qvplot::ps_plot(1, 2, {.xy = pts, .mode = "e"}); };
+  begin();
+  const std::string plain_end = joined(tokens(end));
+  for (const auto& a : filled) {
+    tokens([&] { qvplot::ps_contour(1, 5, 5, z, levels, a); });
+    EXPECT_TRUE(test_support::plot_state().open_figures.empty());
+    std::vector<std::string> t;
+    const auto m = test_support::messages_of([&] { t = tokens(end); });
+    EXPECT_EQ(joined(t), "");
+    EXPECT_NE(m.others.find("No figure is open to be ended!"), std::string::npos) << m.others;
+
+    begin();
+    tokens([&] { qvplot::ps_contour(1, 5, 5, z, levels, a); });
+    EXPECT_EQ(joined(tokens(end)), plain_end) << "the caller's figure ends as without the plot between";
+  }
 }
 
 // A colour bar whose width cannot be drawn is left out with the error that names it; the
