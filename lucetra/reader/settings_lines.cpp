@@ -5,7 +5,6 @@
 // index of the components that follow.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "lucetra/store/media.hpp"
 #include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {
 namespace {
@@ -58,7 +58,7 @@ void unit_words(Reading& r, std::string_view words) {
     } else if (w == "mm") {
       r.length_factor = r.mag * 0.001 / s.unit_;
     } else if (w == "deg") {
-      r.angle_factor = std::numbers::pi / 180.0;
+      r.angle_factor = qvutil::degree;
     } else if (w == "rad") {
       r.angle_factor = 1.0;
     } else {

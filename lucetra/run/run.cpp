@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <numbers>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
@@ -147,7 +146,7 @@ void take_unit_words(StoreState& s, std::string_view words) {
     } else if (w == "mm") {
       s.unit_ = 0.001, s.ul = "mm", s.lus = 2;
     } else if (w == "deg") {
-      s.c2r = std::numbers::pi / 180, s.ua = "deg";
+      s.c2r = qvutil::degree, s.ua = "deg";
     } else if (w == "rad") {
       s.c2r = 1, s.ua = "rad";
     } else {

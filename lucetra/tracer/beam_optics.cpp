@@ -122,7 +122,7 @@ std::optional<Coefficient> coefficient(trace_state& t, StoreState& s, const surf
     lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
   out.g = gr.gf;
   out.no_order = "There is no propagating diffraction order " + std::string(qvutil::trim_right(i2c(act.ord, "I+"))) +
-                 " for incidence angle " + std::string(qvutil::trim_right(qvutil::r2c(theta / (pi / 180)))) +
+                 " for incidence angle " + std::string(qvutil::trim_right(qvutil::r2c(theta / qvutil::degree))) +
                  "deg!\\\\Beam stopped.";
   out.no_order.resize(std::min<std::size_t>(out.no_order.size(), 160));
   return out;
