@@ -8,6 +8,7 @@
 
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_cavities.hpp"
@@ -73,7 +74,7 @@ class Walk {
   }
   double refractive_index(const ray_segment& m) const {
     const int med = s_.cp.holds(m.cp) ? s_.cp(m.cp).med : 0;
-    return s_.om.holds(med) ? s_.om(med).n : 1.0;
+    return detail::refractive_index(s_, med);
   }
   std::optional<int> cavity_at(int m) const {
     for (int j = 1; j <= s_.mnca && s_.ca.holds(j); ++j)

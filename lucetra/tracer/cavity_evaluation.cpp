@@ -12,6 +12,7 @@
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
@@ -27,7 +28,7 @@ const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
 double index_of(int comp) {
   const auto& s = store_state();
   const int m = s.cp.holds(comp) ? s.cp(comp).med : 0;
-  return m >= 0 && s.om.holds(m) ? s.om(m).n : 1.0;
+  return refractive_index(s, m);
 }
 
 // One evaluation of the cavity being closed: the store's records taken once, then one
