@@ -321,7 +321,7 @@ void ps_axis(const PsAxisArgs& a) {
     s.text_overflow = false;
 
     ps_out({"/my 0. def NP", detail::num(p->sx), detail::num(p->sy), "XL"});
-    if (v.ang != 0) ps_out({detail::num(v.ang / (pi / 180), "F*6"), "RT"});
+    if (v.ang != 0) ps_out({detail::num(v.ang / qvutil::degree, "F*6"), "RT"});
     ps_set({.color = color, .font = font, .fontname = a.fontname, .size = cur.sl, .lw = lw, .pattern = a.pattern});
     const std::optional<double> drawn = detail::axis(cur);
     ps_out({"GR"});

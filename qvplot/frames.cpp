@@ -342,7 +342,7 @@ void xf(int n, const XfArgs& a) {
   const bool shear = a.shear && !detail::FiniteCheck{}("shear", a.shear).refused("Ignored.");
   const bool scale = (a.sx || a.sy) && !detail::ScaleCheck{}("sx", a.sx, 1.0)("sy", a.sy, 1.0).refused("Ignored.");
   if (angle) {
-    const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
+    const double d = std::fmod(*a.angle, 2.0 * std::numbers::pi) / qvutil::degree;
     const std::string at = num(d, "F*6");
     if (at != "0.") {
       t += " " + at + " RT";

@@ -49,8 +49,6 @@ using detail::inum;
 using detail::num;
 using detail::state;
 
-constexpr double deg = std::numbers::pi / 180.0;
-
 // The path-mode letter of one call: the letter in upper case followed by a blank, or "be"
 // (a complete figure) when no letter is given.
 struct PathMode {
@@ -261,12 +259,12 @@ void ps_arc(int n, const PsArcArgs& a) {
   const double h = (a2 - a1) / 2.0;
   const double sag = radius * h * h / 2.0;  // height of the arc over its chord
   if (sag > 0.2 / st.i_unit || std::abs(h) > 0.1) {
-    const double d1 = a1 / deg, d2 = a2 / deg;
+    const double d1 = a1 / qvutil::degree, d2 = a2 / qvutil::degree;
     ps_out({"0. 0.", num(radius), num(d1, "F*6"), num(d2, "F*6"), d2 >= d1 ? "arc" : "arcn"});
     if (p.m.find('B') != std::string::npos) ps_out({"M2L"});
   } else {
     // Flat arcs become two segments through the arc's middle, in a system turned to it.
-    const std::string c = num((a1 + h) / deg, "F*6");
+    const std::string c = num((a1 + h) / qvutil::degree, "F*6");
     ps_out({c, "RT", num(radius * h), num(radius - sag), "1 I N M", num(sag), "D 2 I RL N X RL"});
     st.retross = c + " N RT " + std::string(qvutil::trim_right(st.retross));  // kept whole, as xf keeps it
   }

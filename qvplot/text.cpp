@@ -218,7 +218,7 @@ void ps_text(int n, const PsTextArgs& a) {
   xa.pname = a.pname;
   if (tick) {
     // Tick labels carry no rotation in the placement; the label procedure turns them.
-    tick_angle = std::fmod(a.angle.value_or(0.0), 2.0 * std::numbers::pi) / (std::numbers::pi / 180.0);
+    tick_angle = std::fmod(a.angle.value_or(0.0), 2.0 * std::numbers::pi) / qvutil::degree;
     xa.clip = t;
   } else {
     xa.angle = a.angle;

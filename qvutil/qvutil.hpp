@@ -301,6 +301,9 @@ bool equal(double a, double b, std::optional<double> rd = std::nullopt, std::opt
 double round(double x, std::optional<int> nsig = std::nullopt, std::optional<int> ndec = std::nullopt);
 
 inline constexpr double two_pi = 2 * std::numbers::pi;
+// Radians per degree: an angle in degrees times degree is in radians, one in radians
+// divided by degree is in degrees.
+inline constexpr double degree = std::numbers::pi / 180;
 double wrap_s(double x, std::optional<double> period = std::nullopt, std::optional<double> centre = std::nullopt);
 std::vector<double> wrap_v(const std::vector<double>& v, std::optional<double> period = std::nullopt,
                            std::optional<double> centre = std::nullopt);

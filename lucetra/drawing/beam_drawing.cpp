@@ -13,6 +13,7 @@
 #include "lucetra/detail/geometry.hpp"
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/outline/plosic.hpp"
 #include "lucetra/store/messages.hpp"
@@ -127,8 +128,7 @@ bool take_segment(const BeamSettings& st, int j, int run_first, Segment& g) {
     // The free beam from the segment's start radius and start curvature.
     const double len = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
     g.z2t = g.z1t + len, g.z2s = g.z1s + len;
-    double n = 1.0;
-    if (s.cp.holds(r.cp) && s.om.holds(s.cp(r.cp).med)) n = s.om(s.cp(r.cp).med).n;
+    const double n = s.cp.holds(r.cp) ? detail::refractive_index(s, s.cp(r.cp).med) : 1.0;
     const PlaneBeam free = from_curvature(g.w1, r.c1[0], trace_stores().kh * n);
     g.zr = free.z0;
     g.w0 = free.w0;

@@ -8,19 +8,20 @@
 
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/finesse.hpp"
 #include "lucetra/export/detail/kat_cavities.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
 #include "lucetra/export/detail/segment_length.hpp"
 #include "lucetra/store/messages.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {
 
 namespace {
 
 constexpr double half_pi = std::numbers::pi / 2;
-constexpr double degree = 0.017453292519943295;
 constexpr double grazing_cos = 0.17365;              // cosine of 80 degrees
 
 int positive_mod(int a, int n) { return ((a % n) + n) % n; }
@@ -73,7 +74,7 @@ class Walk {
   }
   double refractive_index(const ray_segment& m) const {
     const int med = s_.cp.holds(m.cp) ? s_.cp(m.cp).med : 0;
-    return s_.om.holds(med) ? s_.om(med).n : 1.0;
+    return detail::refractive_index(s_, med);
   }
   std::optional<int> cavity_at(int m) const {
     for (int j = 1; j <= s_.mnca && s_.ca.holds(j); ++j)
@@ -376,7 +377,7 @@ void Walk::new_component(int m, const surface& sf, int side, int port, bool spli
     node_ = node_name(key, splitter_letter(exit));
     if (next_is_child(m)) used({exit});
     if (auto partner = cav_splitter_start(cav_, cavity, s, name, node_, key, exit)) leave_ = *partner;
-    const std::string angle = kat_real(std::acos(std::min(1.0, std::abs(cos_a))) / degree);
+    const std::string angle = kat_real(std::acos(std::min(1.0, std::abs(cos_a))) / qvutil::degree);
     auto n = [&](int q) { return node_name(key, splitter_letter(q)); };
     if (!has_t) {
       code = splitter_line(name, r, t, angle, n(1), n(2), "dump", "dump");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/units.hpp"
 #include "lucetra/export/detail/kat_lines.hpp"
@@ -122,7 +123,7 @@ void write_head(detail::VqExport& x, const std::string& stem, const VqArgs& a, d
   // propagates: its radius and curvature at the start, and its power there.
   const ray_segment& r = s.rs(x.rs1);
   const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
-  const double n = s.om.holds(med) ? s.om(med).n : 1.0;
+  const double n = detail::refractive_index(s, med);
   const std::string g = fixed_text(a.gmode.value_or("h00"), 3);
   out.line(ind + "call vq_gmode(psi(1)," + vq_real(r.w1[0]) + "," + vq_real(r.c1[0]) + "," + g[1] + "," + g[2] + ",0.,0.," +
            vq_real(vq_start_power(x.rs1)) + "," + vq_real(n) + ",type='" + g[0] + "')");

@@ -5,6 +5,7 @@
 #include <complex>
 #include <numbers>
 
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/export/detail/segment_length.hpp"
 #include "lucetra/export/detail/vq_export.hpp"
@@ -61,7 +62,7 @@ double vq_start_power(int k) {
   if (!s.rs.holds(k)) return 0.0;
   const ray_segment& r = s.rs(k);
   const int med = s.cp.holds(r.cp) ? s.cp(r.cp).med : 0;
-  const double alpha = med >= 0 && s.om.holds(med) ? s.om(med).abs : 0.0;
+  const double alpha = medium_of(s, med).abs;
   const double p = std::norm(r.a);
   // The power falls by exp(-alpha d) along the segment.
   return alpha > 0 ? p * std::exp(alpha * vq_length(k)) : p;
@@ -72,7 +73,7 @@ namespace {
 double medium_index(int component) {
   const auto& s = store_state();
   const int med = s.cp.holds(component) ? s.cp(component).med : 0;
-  return s.om.holds(med) ? s.om(med).n : 1.0;
+  return refractive_index(s, med);
 }
 
 char flipped(char a) { return a == 't' ? 'r' : 't'; }

@@ -5,12 +5,12 @@
 // index of the components that follow.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/unit_words.hpp"
 #include "lucetra/reader/detail/bound_names.hpp"
 #include "lucetra/reader/detail/free_format.hpp"
 #include "lucetra/reader/detail/line_ends.hpp"
@@ -18,6 +18,7 @@
 #include "lucetra/store/media.hpp"
 #include "lucetra/store/messages.hpp"
 #include "qvplot/qvplot.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {
 namespace {
@@ -51,28 +52,23 @@ void unit_words(Reading& r, std::string_view words) {
     while (e < words.size() && !is_blank(words[e]) && words[e] != ',') ++e;
     const std::string_view w = words.substr(at, e - at);
     at = e;
-    if (w == "m") {
-      r.length_factor = r.mag / s.unit_;
-    } else if (w == "cm") {
-      r.length_factor = r.mag * 0.01 / s.unit_;
-    } else if (w == "mm") {
-      r.length_factor = r.mag * 0.001 / s.unit_;
-    } else if (w == "deg") {
-      r.angle_factor = std::numbers::pi / 180.0;
-    } else if (w == "rad") {
-      r.angle_factor = 1.0;
-    } else {
+    const std::optional<UnitWord> u = unit_word(w);
+    if (!u) {
       std::string text = "Unsupported unit '";
       text += w;
       text += "'!  Ignored.";
       lq_msg(2, found_message(text, r.location()));
+    } else if (u->kind == UnitWord::Kind::length) {
+      r.length_factor = r.mag * u->factor / s.unit_;
+    } else {
+      r.angle_factor = u->factor;
     }
   }
 }
 
 // The wavelength, when it is above 0; otherwise it stays as it was.
 void wavelength(const Reading& r, double lambda) {
-  if (lambda > 0.0 && std::isfinite(lambda)) {
+  if (valid_wavelength(lambda)) {
     store_state().lambda_ = lambda;
     return;
   }

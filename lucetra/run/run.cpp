@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <numbers>
 
 #include "lucetra/detail/messages.hpp"
 #include "lucetra/detail/state.hpp"
+#include "lucetra/detail/unit_words.hpp"
 #include "lucetra/store/bindings.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
 #include "lucetra/store/media.hpp"
@@ -140,18 +140,13 @@ void take_unit_words(StoreState& s, std::string_view words) {
     const std::string_view w = words.substr(i, e == std::string_view::npos ? words.size() - i : e - i);
     i = e == std::string_view::npos ? words.size() : e + 1;
     if (w.empty()) continue;
-    if (w == "m") {
-      s.unit_ = 1, s.ul = "m ", s.lus = 1;
-    } else if (w == "cm") {
-      s.unit_ = 0.01, s.ul = "cm", s.lus = 2;
-    } else if (w == "mm") {
-      s.unit_ = 0.001, s.ul = "mm", s.lus = 2;
-    } else if (w == "deg") {
-      s.c2r = std::numbers::pi / 180, s.ua = "deg";
-    } else if (w == "rad") {
-      s.c2r = 1, s.ua = "rad";
-    } else {
+    const std::optional<detail::UnitWord> u = detail::unit_word(w);
+    if (!u) {
       lq_msg(2, "Unsupported unit '" + std::string(w) + "'!  Ignored.");
+    } else if (u->kind == detail::UnitWord::Kind::length) {
+      s.unit_ = u->factor, s.ul = u->name, s.lus = u->name_length;
+    } else {
+      s.c2r = u->factor, s.ua = u->name;
     }
   }
   s.lambda_ /= s.unit_;
@@ -250,7 +245,7 @@ void lq_set(const LqSetArgs& a) {
   if (a.dpr) s.dpr_ = *a.dpr;
   if (a.dpt) s.dpt_ = *a.dpt;
   if (a.lambda) {
-    if (*a.lambda > 0.0 && std::isfinite(*a.lambda))
+    if (detail::valid_wavelength(*a.lambda))
       s.lambda_ = *a.lambda;
     else
       lq_msg(2, "Wavelength 'lambda' must be above zero!  Ignored.");

@@ -1,8 +1,9 @@
-// The optical media of the layout: set_om.
+// The optical media of the layout: set_om, and the medium a number stands for.
 #include "lucetra/store/media.hpp"
 
 #include <algorithm>
 
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/stores.hpp"
 
@@ -28,5 +29,15 @@ void set_om(int k, const std::optional<std::vector<double>>& n, const std::optio
   take(a, &medium::abs);
   take(t, &medium::tlc);
 }
+
+namespace detail {
+
+medium medium_of(const StoreState& s, int m) {
+  return m >= 0 && s.om.holds(m) ? s.om(m) : medium{1.0, 0.0, 0.0};  // media below 0 do not exist
+}
+
+double refractive_index(const StoreState& s, int m) { return medium_of(s, m).n; }
+
+}  // namespace detail
 
 }  // namespace lucetra

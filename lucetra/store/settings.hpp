@@ -6,12 +6,12 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/store/records.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace lucetra {
 
@@ -28,7 +28,7 @@ struct Settings {
   double unit_ = 1.0;                  // metres per layout unit
   std::string ul = "m ";               // name of the length unit
   int lus = 1;                         // significant characters of ul
-  double c2r = std::numbers::pi / 180; // radians per angle unit
+  double c2r = qvutil::degree;         // radians per angle unit
   std::string ua = "deg";              // name of the angle unit
   double zero = 1e-12;                 // lengths below it count as zero
   double lambda_ = 1.064e-6;           // wavelength in layout units

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/store/messages.hpp"
@@ -14,9 +15,7 @@
 namespace lucetra::detail {
 namespace {
 
-double index_of_medium(const StoreState& s, int m) { return m >= 0 && s.om.holds(m) ? s.om(m).n : 1.0; }
-
-int medium_of(const StoreState& s, int comp) { return s.cp.holds(comp) ? s.cp(comp).med : 0; }
+int component_medium(const StoreState& s, int comp) { return s.cp.holds(comp) ? s.cp(comp).med : 0; }
 
 char letter_at(const surface& f) {
   return f.k >= 1 && f.k <= static_cast<int>(f.ac.size()) ? f.ac[static_cast<std::size_t>(f.k - 1)] : ' ';
@@ -43,9 +42,9 @@ void stop(trace_state& t, std::string_view text) {
 // transmission asked for it).
 double incoming_index(trace_state& t, const StoreState& s, int ia) {
   const ray_segment& a = s.rs(ia);
-  if (t.rixp == 0) return index_of_medium(s, medium_of(s, a.cp));
+  if (t.rixp == 0) return refractive_index(s, component_medium(s, a.cp));
   t.rixp = 0;
-  return index_of_medium(s, medium_of(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
+  return refractive_index(s, component_medium(s, s.rs.holds(ia - 1) ? s.rs(ia - 1).cp : a.cp));
 }
 
 // The medium beyond the surface and the curvatures as the beam meets them. A beam arriving
@@ -58,7 +57,7 @@ struct Beyond {
   bool found = false; // the medium came from a coincident surface
 };
 Beyond medium_beyond(const trace_state& t, const StoreState& s, const TraceStores& ts, const surface& sfc, double c0) {
-  Beyond r{medium_of(s, sfc.cp), sfc.c};
+  Beyond r{component_medium(s, sfc.cp), sfc.c};
   if (c0 >= 0) return r;
   r.k = {-sfc.c[0], -sfc.c[1]};
   if (t.nis > 0 && r.m >= 0) {
@@ -69,12 +68,12 @@ Beyond medium_beyond(const trace_state& t, const StoreState& s, const TraceStore
       const char l = letter_at(s.sf(j));
       if (l == 'h' || l == 'n') continue;
       const int cj = s.sf(j).cp;
-      r.m = medium_of(s, cj) >= 0 ? medium_of(s, cj) : 0;
+      r.m = component_medium(s, cj) >= 0 ? component_medium(s, cj) : 0;
       r.found = true;
       break;
     }
   }
-  if (!r.found && r.m >= 0) r.m = medium_of(s, s.sb(0).vol(std::max(ts.nov - 1, 0)));
+  if (!r.found && r.m >= 0) r.m = component_medium(s, s.sb(0).vol(std::max(ts.nov - 1, 0)));
   return r;
 }
 
@@ -122,7 +121,7 @@ std::optional<Coefficient> coefficient(trace_state& t, StoreState& s, const surf
     lq_msg(1, std::string(refl ? "Reflectance" : "Transmittance") + " is 0 for diffraction order " + num(act.ord) + " !");
   out.g = gr.gf;
   out.no_order = "There is no propagating diffraction order " + std::string(qvutil::trim_right(i2c(act.ord, "I+"))) +
-                 " for incidence angle " + std::string(qvutil::trim_right(qvutil::r2c(theta / (pi / 180)))) +
+                 " for incidence angle " + std::string(qvutil::trim_right(qvutil::r2c(theta / qvutil::degree))) +
                  "deg!\\\\Beam stopped.";
   out.no_order.resize(std::min<std::size_t>(out.no_order.size(), 160));
   return out;
@@ -176,7 +175,7 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
   const Beyond beyond = medium_beyond(t, s, ts, sfc, c0);
   if (c0 < 0) nu -= pi;
   const int m = beyond.m;
-  const double rho = m < 0 ? 1.0 : index_of_medium(s, m) / t.rixi;
+  const double rho = m < 0 ? 1.0 : refractive_index(s, m) / t.rixi;
 
   // Incidence and the side of the orders.
   const double theta = a.ag - nu, s1 = std::sin(theta);

@@ -8,10 +8,12 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/detail/limits.hpp"
 #include "lucetra/detail/messages.hpp"
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/messages.hpp"
 #include "lucetra/tracer/detail/cavity_cycles.hpp"
@@ -21,13 +23,19 @@
 namespace lucetra::detail {
 namespace {
 
-const std::string bold = "\x1b[1m";
-const std::string plain = "\x1b[m\a";  // back to plain text, and the bell
+// A note's text in bold, followed by the bell.
+std::string emphasised(std::string_view text) {
+  std::string out(qvutil::bold);
+  out += text;
+  out += qvutil::plain;
+  out += qvutil::bell;
+  return out;
+}
 
 double index_of(int comp) {
   const auto& s = store_state();
   const int m = s.cp.holds(comp) ? s.cp(comp).med : 0;
-  return m >= 0 && s.om.holds(m) ? s.om(m).n : 1.0;
+  return refractive_index(s, m);
 }
 
 // One evaluation of the cavity being closed: the store's records taken once, then one
@@ -144,9 +152,9 @@ class CavityEvaluation {
       keep_mode_gouy(q, m);
       if (!mode_[q]) {
         if (eigenmode_undefined(m))
-          lq_msg(0, std::string(labels[q]) + bold + "  Mode of Cavity " + nn_ + " undefined!" + plain);
+          lq_msg(0, std::string(labels[q]) + emphasised("  Mode of Cavity " + nn_ + " undefined!"));
         else
-          lq_msg(0, std::string(labels[q]) + bold + "  Cavity " + nn_ + " unstable!" + plain);
+          lq_msg(0, std::string(labels[q]) + emphasised("  Cavity " + nn_ + " unstable!"));
         continue;
       }
       const Eigenmode& md = *mode_[q];
@@ -186,9 +194,9 @@ class CavityEvaluation {
     if (std::abs(m) <= tolerance) {
       if (s_.pcad_ != 0) {
         if (c_.nic == 0) {
-          lq_msg(0, bold + "*** Degenerate cavity?" + plain);
+          lq_msg(0, emphasised("*** Degenerate cavity?"));
         } else {
-          lq_msg(0, bold + "*** Attempt failed to find eigenray of cavity!  Degenerate cavity?" + plain);
+          lq_msg(0, emphasised("*** Attempt failed to find eigenray of cavity!  Degenerate cavity?"));
           r_.nrep = c_.nic;
         }
       }
@@ -199,7 +207,7 @@ class CavityEvaluation {
       kind = "*** Cavity close to plane-parallel, concentric or confocal!";
     else if (std::abs(4.0 - m) < 0.001)
       kind = "*** Cavity close to confocal (2-beam case)!";
-    if (s_.pcad_ != 0 && kind != nullptr) lq_msg(0, bold + kind + plain);
+    if (s_.pcad_ != 0 && kind != nullptr) lq_msg(0, emphasised(kind));
     const ray_segment& rs_s = s_.rs(S_);
     const ray_segment& rs_p = s_.rs(P_);
     mis[0] = (c_.er[0] - rs_p.rd) + dx;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <complex>
 
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/detail/gaussian.hpp"
 #include "lucetra/tracer/detail/thermal_lens.hpp"
@@ -14,7 +15,7 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   auto& ts = trace_stores();
   ray_segment& a = s.rs(ia);
   const int m = s.cp.holds(a.cp) ? s.cp(a.cp).med : 0;
-  const medium md = m >= 0 && s.om.holds(m) ? s.om(m) : medium{1.0, 0.0, 0.0};
+  const medium md = medium_of(s, m);
 
   // The tuning phase of a cavity is not turned here: its final cycle takes it once per
   // round trip, on the segment that closes it (cavity_close).

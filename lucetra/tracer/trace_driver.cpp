@@ -1,6 +1,7 @@
 // The trace driver: trace.
 #include <string>
 
+#include "lucetra/detail/media.hpp"
 #include "lucetra/detail/state.hpp"
 #include "lucetra/store/frame_surfaces.hpp"
 #include "lucetra/store/messages.hpp"
@@ -165,7 +166,7 @@ void trace(trace_state& t) {
 
   // Input medium and the first segment.
   s.cp(-1).med = b.med;
-  t.rixi = b.med >= 0 && s.om.holds(b.med) ? s.om(b.med).n : 1.0;
+  t.rixi = refractive_index(s, b.med);
   s.sb(0).vol(0) = 0;
   first_segment(t, b, t.rixi * ts.kh);
   beam_start_surface(b);

@@ -114,6 +114,13 @@ TEST(Rounding, SignificantDigitsAndDecimals) {
         << c.x << " nsig " << c.nsig.value_or(-99) << " ndec " << c.ndec.value_or(-99);
 }
 
+// ---------------------------------------------------------------- degree
+
+// The degree factor is the double of pi / 180 that every angle in degrees (page rotations,
+// arcs, FINESSE angles) is written with: another double would move their last digits.
+static_assert(qvutil::degree == 0.017453292519943295);
+static_assert(qvutil::degree == 3.141592653589793 / 180.0);
+
 // ---------------------------------------------------------------- wrapping
 
 TEST(Wrapping, ScalarIntoOnePeriod) {

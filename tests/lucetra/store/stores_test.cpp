@@ -5,7 +5,9 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lucetra/detail/media.hpp"
 #include "lucetra/lucetra.hpp"
 #include "tests/support/lucetra_child.hpp"
 #include "tests/support/lucetra_state.hpp"
@@ -223,6 +225,38 @@ TEST(LayoutStores, CoincidentHitStoreDoubles) {
       EXPECT_EQ(bounds(s.is), (std::pair{0, ub}));
     }
     EXPECT_EQ(s.is(0).isf, 5);
+  });
+}
+
+// Every reader of a medium (tracer, drawing, exporters) takes it through medium_of: a
+// number below 0 or beyond the media store is free space, also before the store exists.
+TEST(LayoutStores, MediaOutsideTheStoreAreFreeSpace) {
+  test_support::run_layout_child("stores_media", [] {
+    struct Case {
+      const char* what;
+      int m;
+      lucetra::medium want;
+    };
+    const auto check = [](const Case& c) {
+      const lucetra::medium got = lucetra::detail::medium_of(layout(), c.m);
+      EXPECT_EQ(got.n, c.want.n) << c.what;
+      EXPECT_EQ(got.abs, c.want.abs) << c.what;
+      EXPECT_EQ(got.tlc, c.want.tlc) << c.what;
+      EXPECT_EQ(lucetra::detail::refractive_index(layout(), c.m), c.want.n) << c.what;
+    };
+    check({"no store yet", 0, {1.0, 0.0, 0.0}});
+    lucetra::lq_init({.plot = 0});
+    lucetra::lq_set({.k = 2, .rix = std::vector{1.7}, .abs = std::vector{0.25}, .tlc = std::vector{0.5}});
+    const Case cases[] = {
+        {"below 0", -1, {1.0, 0.0, 0.0}},
+        {"far below 0", INT_MIN, {1.0, 0.0, 0.0}},
+        {"air of lq_init", 0, {1.0, 0.0, 0.0}},
+        {"glass of lq_init", 1, {1.5, 0.0, 0.0}},
+        {"set", 2, {1.7, 0.25, 0.5}},
+        {"beyond the store", 3, {1.0, 0.0, 0.0}},
+        {"far beyond", INT_MAX, {1.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases) check(c);
   });
 }
 
