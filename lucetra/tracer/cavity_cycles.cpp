@@ -271,7 +271,7 @@ void cavity_after_optics(trace_state& t) {
         c.er[0] = s.rs(parent).rd;
         c.er[1] = st.ag;
       }
-      ts.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
+      t.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
       c.mis = {in.rd - s.rs(parent).rd, wrap_angle(out.ag - st.ag)};
     };
     t.mstab = 1;
@@ -304,10 +304,10 @@ void cavity_after_optics(trace_state& t) {
         const PlanePair e = t.eigc;
         t.eigc = {m[0][0] * e[0] + m[0][1] * e[1], m[1][0] * e[0] + m[1][1] * e[1]};
       }
-      cavity(t);
+      t.aq = cavity(t, t.aq);
     } else {
       round_trip();
-      cavity(t);
+      t.aq = cavity(t, t.aq);
     }
     s.ir = s.rs(t.irst).ip;
     ts.irn = t.irst;

@@ -43,6 +43,9 @@ struct trace_state {
   std::array<int, 2> leak{no_leak, no_leak};  // segment leaving a finished cavity unpartnered, and the cavity
   PlanePair eigc{};                    // eigenray correction: position and angle
   double mstab = 0;                    // stability value of the cavity being evaluated
+  // Round-trip amplitude factor of the last round trip, as its evaluation left it: the
+  // evaluation after the third test cycle takes the factor of the first.
+  complex aq{};
   complex coef{};                      // amplitude coefficient applied at the current surface
   double rixi = 1;                     // refractive index of the incoming segment's medium
   int rixp = 0;                        // 1: take the incoming medium from the segment one below
