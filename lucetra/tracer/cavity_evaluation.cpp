@@ -46,10 +46,10 @@ class CavityEvaluation {
       : t_(t),
         s_(store_state()),
         ts_(trace_stores()),
-        n_(s_.icav),
+        n_(t_.icav),
         nn_(num(n_)),
         c_(s_.ca(n_)),
-        r_(s_.nc(s_.inc)),
+        r_(s_.nc(t_.inc)),
         S_(t.irst),
         P_(s_.rs(S_).ip),
         N_(ts_.irn),
@@ -67,7 +67,7 @@ class CavityEvaluation {
     eigenmodes(ts_.kh * index_of(s_.rs(N_).cp));  // in the medium of the closing segment
     closing_mismatch();
     const std::array<double, 3> mis = eigenray_misalignment();
-    s_.ir = P_;
+    t_.ir = P_;
     mode_matching();
     if (r_.nrep < c_.nic)
       repeat();
@@ -269,7 +269,7 @@ class CavityEvaluation {
     const int slot = -1 - n_;
     while (slot < s_.lnrs) s_.rs = alloc_rs(s_.rs, true);
     s_.rs(slot) = s_.rs(P_);
-    s_.ir = slot;
+    t_.ir = slot;
     ray_segment& sl = s_.rs(slot);
     sl.rd -= dx;
     sl.x2 = F_.x - sl.rd * F_.sinag;

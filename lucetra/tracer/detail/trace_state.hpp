@@ -22,6 +22,11 @@ namespace lucetra::detail {
 inline constexpr int no_leak = std::numeric_limits<int>::max();
 
 struct trace_state {
+  // The current segment, nesting level and cavity start from what the last trace left in the
+  // store (StoreState's ir, inc, icav) and go back there when the trace ends.
+  int ir = 0;                          // current ray segment
+  int inc = 0;                         // current nested-cavity level; 0: not inside a cavity
+  int icav = 0;                        // cavity being traced
   int isf = 0;                         // current surface; 0: the branch has ended
   action_code act{};                   // current action (letter, order, index)
   int kact = 1, kact0 = 1;             // read position in the action string; column of the current action
