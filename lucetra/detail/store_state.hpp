@@ -48,9 +48,14 @@ struct StoreState : Settings {
   int npin = 0;                        // pending interferences
   int nsr = 0;                         // saved-segment requests
   int nfrm = 0;                        // layout frames
-  int ir = 0;                          // current ray segment
-  int inc = 0;                         // current nested-cavity level; 0: not inside a cavity
-  int icav = 0;                        // cavity being traced
+  // What the last trace left, which outlives the call: a trace works on its own copies
+  // (trace_state) and leaves them here at its end. ir is the segment the next beam starts
+  // at; inc and icav name the cavity a trace ended inside (inc 0: none), and the next trace
+  // starts inside it; the Vorquel export leaves the cavity loops its beam path left open
+  // in inc. lq_reset clears them.
+  int ir = 0;                          // current ray segment (after a trace: the next beam's first)
+  int inc = 0;                         // nested-cavity level; 0: not inside a cavity
+  int icav = 0;                        // cavity traced last
 
   // ------------------------------------------------ running totals since the last lq_init
   int cptot = 0, sftot = 0, bmtot = 0, catot = 0, rstot = 0, sbtot = 0;

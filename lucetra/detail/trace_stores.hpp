@@ -23,9 +23,8 @@ struct TraceStores {
   double pabs = 0;                     // power absorbed
   PlanePair dc{};                      // thermal-lens power per plane
 
-  // ------------------------------------------------ wave numbers and cavity factor
+  // ------------------------------------------------ wave number and the last cavity evaluated
   double kh = 0;                       // pi / lambda_
-  complex aq{};                        // round-trip amplitude factor of the cavity being evaluated
   PlanePair cws{}, cks{};              // beam radius and curvature entering the last cavity evaluated
 
   // ------------------------------------------------ printing

@@ -29,7 +29,7 @@ void serve_requests(trace_state& t) {
     const std::string_view wanted = a == std::string::npos ? std::string_view(r.nm) : std::string_view(r.nm).substr(0, a);
     if (!blank_equal(wanted, name) || r.nf >= r.nw) continue;
     r.nf += 1;
-    r.irs = s.ir;
+    r.irs = t.ir;
     r.k = t.act.al == 'd' ? t.kact : t.kact0;
   }
 }
@@ -40,8 +40,8 @@ void data_lines(trace_state& t) {
   auto& ts = trace_stores();
   if (ts.iprt != 0 && s.prt_.find('n') != std::string::npos) {
     if (s.iprsd > 0) orsd(t, 1);
-    if (t.cstate == 0 && t.leak[0] == s.ir)
-      lq_msg(1, "No interference of ray segment " + num(s.ir) + " leaking out of cavity " + num(t.leak[1]) + "!");
+    if (t.cstate == 0 && t.leak[0] == t.ir)
+      lq_msg(1, "No interference of ray segment " + num(t.ir) + " leaking out of cavity " + num(t.leak[1]) + "!");
     cavity_notes(t);
   }
   if (t.cstate == 5) t.cstate = 0;
@@ -80,9 +80,9 @@ void start_hit(trace_state& t) {
   t.istop = 0;
   t.reads = 0;
   t.act.ord = 0, t.act.ix = 0;
-  t.cstate = s.nc.holds(s.inc) ? s.nc(s.inc).st : 0;
+  t.cstate = s.nc.holds(t.inc) ? s.nc(t.inc).st : 0;
   t.fcav = 0;
-  t.mct0 = s.ca.holds(s.icav) ? s.ca(s.icav).mct : 0;
+  t.mct0 = s.ca.holds(t.icav) ? s.ca(t.icav).mct : 0;
   t.ipend = 0;
   for (int i = 0; s.npin > 0 && s.in.exists() && i <= s.in.ubound(); ++i)
     if (s.in(i).isf == t.isf) {
@@ -112,7 +112,7 @@ void read_action(trace_state& t) {
     t.doff = {0.0, 0.0};
     if (t.istop != 1) {
       t.gp1 = t.gp2;
-      if (s.ir > 0) t.gp2 = t.gsum;
+      if (t.ir > 0) t.gp2 = t.gsum;
     }
 
     // The gate of protected ranges: inside one, and in a branch split off inside one, no
@@ -138,7 +138,7 @@ void read_action(trace_state& t) {
 bool new_segment(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
-  bparm(t, s.ir, ts.irn, t.ipend, t.act);
+  bparm(t, t.ir, ts.irn, t.ipend, t.act);
   if (t.istop != 0) return false;
   cavity_after_optics(t);
   if (t.ipend > 0) {
@@ -156,12 +156,12 @@ bool new_segment(trace_state& t) {
 void end_segment(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
-  if (s.ir < ts.irn) s.rs(ts.irn).ip = s.ir;
+  if (t.ir < ts.irn) s.rs(ts.irn).ip = t.ir;
   aprod(t, ts.irn, t.dseg, 1);
   const ray_segment& b = s.rs(ts.irn);
   if (stop_non_finite(t, ts.irn, end_finite(b))) return;
   for (int q = 0; q < 2; ++q) t.gsum[q] += gouy(b.z2[q], b.z0[q]);
-  s.ir = ts.irn;
+  t.ir = ts.irn;
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ void pray(trace_state& t) {
     if (from < 0 && t.isf >= -4 && t.isf <= -1) {
       // A ray leaving a frame surface reaches the outside frame: the branch ends there.
       t.isf = 0;
-      s.rs(s.ir).cp = -1;
+      s.rs(t.ir).cp = -1;
       return;
     }
     end_segment(t);

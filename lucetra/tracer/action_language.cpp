@@ -135,7 +135,7 @@ Exhausted exhausted_string(trace_state& t) {
   }
   t.kact = t.kact0;
   if (t.cstep > 0) {
-    lq_msg(1, "Incomplete action string for " + surface_words(t) + " starting cavity " + num(s.icav) + "!");
+    lq_msg(1, "Incomplete action string for " + surface_words(t) + " starting cavity " + num(t.icav) + "!");
     return Exhausted::ends;
   }
   return Exhausted::again;
@@ -219,7 +219,7 @@ void structural_pass(trace_state& t) {
       case 'v':
         // Further propagation of the arriving segment from its end; its end point stays.
         t.tpp = t.opp;
-        aprod(t, s.ir, f.vp, 2);
+        aprod(t, t.ir, f.vp, 2);
         t.opp = t.tpp + t.opp;
         break;
       case '{':

@@ -230,8 +230,8 @@ void bparm(trace_state& t, int ia, int ib, int p, const action_code& act) {
   b.ag = angle_to_lower_closed(direction);
 
   // Round-trip matrices of a cavity under test.
-  if ((t.cstate == 1 || t.cstep == 1 || t.cstep == 4) && p < 1 && s.nc.holds(s.inc)) {
-    auto& m3 = s.nc(s.inc).m3;
+  if ((t.cstate == 1 || t.cstep == 1 || t.cstep == 4) && p < 1 && s.nc.holds(t.inc)) {
+    auto& m3 = s.nc(t.inc).m3;
     m3[0] = multiply(m3[0], surface_matrix(step.mu, step.p[0], step.f));
     m3[1] = multiply(m3[1], surface_matrix(1.0, step.p[1], step.f));
   }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double light_speed = 299792458.0;  // m/s
 
-nested_cavity& level() { return store_state().nc(store_state().inc); }
+nested_cavity& level(const trace_state& t) { return store_state().nc(t.inc); }
 
 bool has_lists(const nested_cavity& r) { return r.lsf.allocated(); }
 
@@ -54,11 +54,11 @@ void cavity_start(trace_state& t) {
     return;
   }
   ensure_level(0);
-  s.icav = found;
+  t.icav = found;
   s.nc(0).icav = found;
   cavity_data& c = s.ca(found);
   c.ib = ts.ib_;
-  c.irs = s.ir;
+  c.irs = t.ir;
   c.er = {0.0, 0.0, 0.0};
   if (c.mct < 1) {
     t.cstate = 4;
@@ -74,27 +74,27 @@ void cavity_group_read(trace_state& t) {
   t.ipend = 0;
   // The level opens only now: the group's records keep the matrices of the enclosing
   // level, and they count among the records that the cavity's cycles leave waiting.
-  const int found = s.icav;
+  const int found = t.icav;
   cavity_data& c = s.ca(found);
-  const int lev = s.nc.holds(s.inc) ? s.nc(s.inc).lev + 1 : 1;
+  const int lev = s.nc.holds(t.inc) ? s.nc(t.inc).lev + 1 : 1;
   if (c.inc == 0) {
     // Every pass takes the next record; a record without lists is free, and the store grows
     // by one record when the levels in use fill it.
     for (;;) {
-      s.inc += 1;
-      if (s.inc > s.mncl) {
-        ensure_level(s.inc);
-        s.nc(s.inc).m3 = PlaneMatrices{};
+      t.inc += 1;
+      if (t.inc > s.mncl) {
+        ensure_level(t.inc);
+        s.nc(t.inc).m3 = PlaneMatrices{};
       }
-      if (!has_lists(s.nc(s.inc))) break;
+      if (!has_lists(s.nc(t.inc))) break;
     }
-    c.inc = s.inc;
-    t.ncmax = std::max(t.ncmax, s.inc);
+    c.inc = t.inc;
+    t.ncmax = std::max(t.ncmax, t.inc);
   } else {
-    s.inc = c.inc;
-    ensure_level(s.inc);
+    t.inc = c.inc;
+    ensure_level(t.inc);
   }
-  nested_cavity& r = s.nc(s.inc);
+  nested_cavity& r = s.nc(t.inc);
   qvutil::IntVector none;
   r.lkp = qvutil::alloc_iv(none, 2, 0);
   r.lsf = qvutil::alloc_iv(none, 2, 0);
@@ -113,15 +113,15 @@ void cavity_group_read(trace_state& t) {
 
 void cavity_keep_start_position(trace_state& t) {
   auto& s = store_state();
-  if (t.cstep != 1 || (t.act.al != 'r' && t.act.al != 't') || !s.nc.holds(s.inc)) return;
-  nested_cavity& r = level();
+  if (t.cstep != 1 || (t.act.al != 'r' && t.act.al != 't') || !s.nc.holds(t.inc)) return;
+  nested_cavity& r = level(t);
   if (r.lkp.allocated()) r.lkp(1) = s.sf(t.isf).k;
 }
 
 void cavity_close(trace_state& t) {
   auto& s = store_state();
-  if (t.cstate <= 0 || !s.nc.holds(s.inc)) return;
-  nested_cavity& r = level();
+  if (t.cstate <= 0 || !s.nc.holds(t.inc)) return;
+  nested_cavity& r = level(t);
   t.irst = r.irs;
   // The round trip closes at the start surface, unless its action lets the light pass.
   if (!has_lists(r) || r.lsf(1) != t.isf || t.act.al == 'h' || t.act.al == 'n') return;
@@ -129,7 +129,7 @@ void cavity_close(trace_state& t) {
   const int n = r.lsf(0);
   const int lev = r.lev;
   bool final = r.st == 4;
-  for (int i = s.inc - 1; i >= 1 && final; --i)
+  for (int i = t.inc - 1; i >= 1 && final; --i)
     if (s.nc(i).lev < lev && s.nc(i).st != 4) final = false;
   if (!final) {
     for (int m = n; m >= 1; --m) s.sf(r.lsf(m)).k = r.lkp(m);
@@ -137,14 +137,14 @@ void cavity_close(trace_state& t) {
   } else {
     r.lkp.release();
     r.lsf.release();
-    if (s.inc == 1) t.ncmax = 0;
+    if (t.inc == 1) t.ncmax = 0;
   }
-  s.icav = r.icav;
-  cavity_data& c = s.ca(s.icav);
+  t.icav = r.icav;
+  cavity_data& c = s.ca(t.icav);
 
   if (t.cstate >= 1 && t.cstate <= 3) {
     if (t.cstate == 1) {
-      if (s.inc < 2 || s.nc(1).st == 4) {
+      if (t.inc < 2 || s.nc(1).st == 4) {
         if (c.nic == 0)
           t.cstep = 4, t.cstate = 4;
         else
@@ -173,26 +173,26 @@ void cavity_close(trace_state& t) {
     t.ipend = 0;
     s.npin = r.lkp(0);
   } else if (t.cstate == 4) {
-    if (s.nc.holds(1) && s.nc(1).st == 4) t.fcav = s.icav;
-    if (s.icav > 0) t.cstate = 5;
+    if (s.nc.holds(1) && s.nc(1).st == 4) t.fcav = t.icav;
+    if (t.icav > 0) t.cstate = 5;
     r.st = 0;
     // The whole phase of one round trip, once, on the light arriving at the start surface:
     // the part that leaks out there and the part that goes round again both carry it. A
     // cavity held on resonance takes off the phase of its round trip.
-    s.rs(s.ir).a *= std::exp(complex(0.0, two_pi * c.dtu - (t.mct0 > 1 ? c.rtp : 0.0)));
-    s.inc -= 1;
+    s.rs(t.ir).a *= std::exp(complex(0.0, two_pi * c.dtu - (t.mct0 > 1 ? c.rtp : 0.0)));
+    t.inc -= 1;
     t.irst = s.rs(t.irst).ip;
-    s.icav = s.nc(s.inc).icav;
+    t.icav = s.nc(t.inc).icav;
   }
 }
 
 void cavity_record(trace_state& t) {
   auto& s = store_state();
-  if (!s.nc.holds(s.inc) || s.inc < 1) return;
+  if (!s.nc.holds(t.inc) || t.inc < 1) return;
   const bool testing = t.cstate >= 1 && t.cstate <= 3 && t.resume == 0;
-  const bool level0 = t.cstate == 4 && s.ca.holds(s.icav) && s.ca(s.icav).mct == 0;
+  const bool level0 = t.cstate == 4 && s.ca.holds(t.icav) && s.ca(t.icav).mct == 0;
   if (!testing && !level0) return;
-  nested_cavity& r = level();
+  nested_cavity& r = level(t);
   if (!has_lists(r)) return;
   const int n = r.lsf(0) + 1;
   if (n > r.lsf.ubound()) {
@@ -214,7 +214,7 @@ void cavity_final_hit(trace_state& t) {
       t.act.al = 'i';
     } else {
       t.act.al = 'd';
-      t.leak = {s.ir, t.fcav};
+      t.leak = {t.ir, t.fcav};
     }
   }
   if (t.fcav > 0 && s.ca.holds(t.fcav)) {
@@ -236,10 +236,10 @@ void cavity_notes(const trace_state& t) {
   if (s.ipctl > 0 && t.cstep > 0) {
     static const char* const words[] = {"", "First", "Second", "Third", "Last", "Last"};
     std::string text = std::string("*** ") + words[std::min(t.cstep, 5)];
-    if (s.inc > 1 && s.nc(1).st < 4) text += " auxiliary";
+    if (t.inc > 1 && s.nc(1).st < 4) text += " auxiliary";
     bool testing = false;
-    for (int i = 1; i <= s.inc && s.nc.holds(i) && !testing; ++i) testing = s.nc(i).st < 4;
-    if (testing) lq_msg(0, text + " test cycle to evaluate data of cavity " + num(s.icav) + ":");
+    for (int i = 1; i <= t.inc && s.nc.holds(i) && !testing; ++i) testing = s.nc(i).st < 4;
+    if (testing) lq_msg(0, text + " test cycle to evaluate data of cavity " + num(t.icav) + ":");
   }
   if (t.fcav > 0 && s.pcad_ != 0 && s.ca.holds(t.fcav)) {
     const cavity_data& c = s.ca(t.fcav);
@@ -258,20 +258,20 @@ void cavity_notes(const trace_state& t) {
 void cavity_after_optics(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
-  if (t.cstep > 1 && s.nc.holds(s.inc)) {
-    nested_cavity& r = level();
-    cavity_data& c = s.ca(s.icav);
+  if (t.cstep > 1 && s.nc.holds(t.inc)) {
+    nested_cavity& r = level(t);
+    cavity_data& c = s.ca(t.icav);
     Matrix2& m = r.m2;
     ray_segment& st = s.rs(t.irst);
     const int parent = st.ip;
-    const ray_segment& in = s.rs(s.ir);
+    const ray_segment& in = s.rs(t.ir);
     const ray_segment& out = s.rs(ts.irn);
     const auto round_trip = [&] {
       if (r.nrep == 0) {
         c.er[0] = s.rs(parent).rd;
         c.er[1] = st.ag;
       }
-      ts.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
+      t.aq = std::abs(st.a) <= no_power ? complex{} : out.a / st.a;
       c.mis = {in.rd - s.rs(parent).rd, wrap_angle(out.ag - st.ag)};
     };
     t.mstab = 1;
@@ -304,19 +304,19 @@ void cavity_after_optics(trace_state& t) {
         const PlanePair e = t.eigc;
         t.eigc = {m[0][0] * e[0] + m[0][1] * e[1], m[1][0] * e[0] + m[1][1] * e[1]};
       }
-      cavity(t);
+      t.aq = cavity(t, t.aq);
     } else {
       round_trip();
-      cavity(t);
+      t.aq = cavity(t, t.aq);
     }
-    s.ir = s.rs(t.irst).ip;
+    t.ir = s.rs(t.irst).ip;
     ts.irn = t.irst;
     t.opp = 0;
   }
-  if (t.cstep > 0 && s.nc.holds(s.inc) && s.sb.holds(t.isb)) s.sb(t.isb).op = s.nc(s.inc).ph;
-  if (t.cstep == 1 && s.nc.holds(s.inc)) {
+  if (t.cstep > 0 && s.nc.holds(t.inc) && s.sb.holds(t.isb)) s.sb(t.isb).op = s.nc(t.inc).ph;
+  if (t.cstep == 1 && s.nc.holds(t.inc)) {
     t.gsum = t.gp1 = t.gp2 = PlanePair{};
-    s.nc(s.inc).m3 = {unit_matrix(), unit_matrix()};
+    s.nc(t.inc).m3 = {unit_matrix(), unit_matrix()};
   }
 }
 
@@ -325,13 +325,13 @@ void cavity_branch_end(trace_state& t) {
   if (t.act.al == 'i' || t.cstate <= 0) return;
   const int split_seg = s.sb.holds(t.isb) ? s.sb(t.isb).irs : 0;
   t.isf = s.rs(split_seg).s2;
-  for (int l = s.inc + 1; l <= t.ncmax && s.nc.holds(l); ++l) {
+  for (int l = t.inc + 1; l <= t.ncmax && s.nc.holds(l); ++l) {
     const qvutil::IntVector& passed = s.nc(l).lsf;
     for (int i = 1; passed.allocated() && i <= passed.ubound(); ++i)
       if (passed(i) == t.isf) return;
   }
-  if (!s.ca.holds(s.icav) || s.ca(s.icav).mct <= 0 || !s.nc.holds(s.inc) || s.inc < 1) return;
-  nested_cavity& r = level();
+  if (!s.ca.holds(t.icav) || s.ca(t.icav).mct <= 0 || !s.nc.holds(t.inc) || t.inc < 1) return;
+  nested_cavity& r = level(t);
   const int n = r.icav;
   lq_msg(2, "Light path of cavity " + num(n) + " not closed!");
   if (s.ca.holds(n)) s.ca(n).mis = {huge, huge};
@@ -339,8 +339,8 @@ void cavity_branch_end(trace_state& t) {
   r.st = 0;
   r.lkp.release();
   r.lsf.release();
-  s.ir = s.rs(r.irs).ip;
-  t.isf = s.rs(s.ir).s2;
+  t.ir = s.rs(r.irs).ip;
+  t.isf = s.rs(t.ir).s2;
   // The split group at the start surface is passed over by later hits.
   surface& f = s.sf(t.isf);
   const std::string_view a = f.ac;
@@ -355,7 +355,7 @@ void cavity_branch_end(trace_state& t) {
       f.k = j + 1;
     }
   }
-  s.inc -= 1;
+  t.inc -= 1;
   t.ncmax -= 1;
   s.npin = 0;
   for (int i = 0; s.in.exists() && i <= s.in.ubound(); ++i)

@@ -42,37 +42,39 @@ double index_of(int comp) {
 // step per quantity, in the order the results are printed.
 class CavityEvaluation {
  public:
-  explicit CavityEvaluation(trace_state& t)
+  CavityEvaluation(trace_state& t, complex aq)
       : t_(t),
         s_(store_state()),
         ts_(trace_stores()),
-        n_(s_.icav),
+        n_(t_.icav),
         nn_(num(n_)),
         c_(s_.ca(n_)),
-        r_(s_.nc(s_.inc)),
+        r_(s_.nc(t_.inc)),
         S_(t.irst),
         P_(s_.rs(S_).ip),
         N_(ts_.irn),
         F_(s_.sf(t.isf)),
-        efmt_("E-0." + std::string(qvutil::trim_right(s_.nsdc)) + "e+") {}
+        efmt_("E-0." + std::string(qvutil::trim_right(s_.nsdc)) + "e+"),
+        aq_(aq) {}
 
-  void run() {
+  complex run() {
     light();
     alignment();
     round_trip_factor();
     const bool outer_final = s_.nc.holds(1) && s_.nc(1).st == 4;
-    if (!outer_final) return;
+    if (!outer_final) return aq_;
     finesse();
     eigenmodes(ts_.kh * index_of(s_.rs(N_).cp));  // in the medium of the closing segment
     closing_mismatch();
     const std::array<double, 3> mis = eigenray_misalignment();
-    s_.ir = P_;
+    t_.ir = P_;
     mode_matching();
     if (r_.nrep < c_.nic)
       repeat();
     else
       finish(mis);
     t_.gsum = t_.gp1 = t_.gp2 = PlanePair{};
+    return aq_;
   }
 
  private:
@@ -99,13 +101,13 @@ class CavityEvaluation {
 
   // Round-trip factor, held on resonance from level 2 on, and the resonance enhancement.
   void round_trip_factor() {
-    if (std::abs(ts_.aq) < 1e-32) ts_.aq = 1e-32;
-    c_.rtp = std::arg(ts_.aq);
-    a_ = std::abs(ts_.aq);
-    if (c_.mct > 1) ts_.aq = a_;
-    ts_.aq *= std::exp(complex(0.0, 2.0 * pi * c_.dtu));
+    if (std::abs(aq_) < 1e-32) aq_ = 1e-32;
+    c_.rtp = std::arg(aq_);
+    a_ = std::abs(aq_);
+    if (c_.mct > 1) aq_ = a_;
+    aq_ *= std::exp(complex(0.0, 2.0 * pi * c_.dtu));
     // A lossless cavity on resonance has no finite enhancement; it is stored as 1.
-    c_.enh = std::abs(1.0 - ts_.aq) < tolerance ? complex(1.0) : 1.0 / (1.0 - ts_.aq);
+    c_.enh = std::abs(1.0 - aq_) < tolerance ? complex(1.0) : 1.0 / (1.0 - aq_);
     if (1.0 - a_ >= tolerance) {
       s_.rs(S_).a *= c_.enh;
     } else {
@@ -131,7 +133,7 @@ class CavityEvaluation {
     }
     if (s_.pcad_ == 0) return;
     lq_msg(0, "\\\\*** Evaluated data of cavity " + nn_ + " (when in resonance):");
-    std::string line = "*** Round-trip phase =" + e(std::arg(ts_.aq) / s_.c2r) + ",  FSR =" + e(c_.fsr);
+    std::string line = "*** Round-trip phase =" + e(std::arg(aq_) / s_.c2r) + ",  FSR =" + e(c_.fsr);
     if (finesse_defined)
       line +=
           ",  Bandwidth =" + e(c_.bw) + ",  Finesse = " + std::string(qvutil::trim_right(qvutil::r2c(c_.fin, "F.1")));
@@ -267,7 +269,7 @@ class CavityEvaluation {
     const int slot = -1 - n_;
     while (slot < s_.lnrs) s_.rs = alloc_rs(s_.rs, true);
     s_.rs(slot) = s_.rs(P_);
-    s_.ir = slot;
+    t_.ir = slot;
     ray_segment& sl = s_.rs(slot);
     sl.rd -= dx;
     sl.x2 = F_.x - sl.rd * F_.sinag;
@@ -275,7 +277,7 @@ class CavityEvaluation {
     ray_segment& st = s_.rs(S_);
     st.ip = slot;
     st.ag -= da;
-    st.a *= 1.0 - ts_.aq;
+    st.a *= 1.0 - aq_;
     t_.cstep = 1;
     t_.cstate = 1;
     r_.lsf(0) = 1;
@@ -314,6 +316,7 @@ class CavityEvaluation {
   const int S_, P_, N_;  // segment entering the cavity, the one it starts from, the closing one
   const surface& F_;     // the cavity's start surface
   std::string efmt_;     // number format of the printed values
+  complex aq_;           // round-trip amplitude factor
   bool dark_ = false;    // no light entered the cavity
   double a_ = 0;         // magnitude of the round-trip factor
   std::optional<Eigenmode> mode_[2];
@@ -323,6 +326,6 @@ class CavityEvaluation {
 
 }  // namespace
 
-void cavity(trace_state& t) { CavityEvaluation(t).run(); }
+complex cavity(trace_state& t, complex aq) { return CavityEvaluation(t, aq).run(); }
 
 }  // namespace lucetra::detail

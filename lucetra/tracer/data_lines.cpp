@@ -168,8 +168,8 @@ void orsd(trace_state& t, int k) {
   const auto& s = store_state();
   const auto& ts = trace_stores();
   const auto& iout = ts.iout[static_cast<std::size_t>(k - 1)];
-  const ray_segment& seg = s.rs(s.ir);
-  const ray_segment& parent = s.rs(s.rs.holds(seg.ip) ? seg.ip : s.ir);
+  const ray_segment& seg = s.rs(t.ir);
+  const ray_segment& parent = s.rs(s.rs.holds(seg.ip) ? seg.ip : t.ir);
   const surface& end_surface = s.sf(t.isf);
   const int s1 = parent.s2;
   const surface& start_surface = s.sf(s.sf.holds(s1) ? s1 : t.isf);
@@ -192,7 +192,7 @@ void orsd(trace_state& t, int k) {
         break;
       }
       case ColumnClass::integer: {
-        int value = s.ir;
+        int value = t.ir;
         if (c == 3) value = s1;
         if (c == 4) value = t.isf;
         if (c == 9) value = seg.cp;

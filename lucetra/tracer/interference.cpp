@@ -62,9 +62,9 @@ void take_up_interference(trace_state& t) {
   if (passes(t.act.al) || passes(p.act.al)) return;
   t.irst = p.irs[0];
   if (s.sb.holds(t.isb)) s.sb(t.isb).op = p.op;
-  if (s.nc.holds(s.inc)) {
-    s.nc(s.inc).m3 = p.m3;
-    s.nc(s.inc).m2 = p.m2;
+  if (s.nc.holds(t.inc)) {
+    s.nc(t.inc).m3 = p.m3;
+    s.nc(t.inc).m2 = p.m2;
   }
 }
 
@@ -84,7 +84,7 @@ void interfere(trace_state& t, std::string_view text) {
   if (passes(rec.act.al) || passes(t.act.al)) return;
 
   // The first beam's outgoing segment rebuilt under the stored action, the second one kept.
-  rec.irs[1] = s.ir;
+  rec.irs[1] = t.ir;
   const action_code stored = rec.act;
   const PlanePair gp1{rec.gp[0], rec.gp[1]}, gp2{rec.gp[2], rec.gp[3]};
   s.rs(-1) = s.rs(ts.irn);
@@ -110,11 +110,11 @@ void interfere(trace_state& t, std::string_view text) {
     if (p1 + p2 < no_power) lq_msg(2, "Both interfering beams have no power!");
     // Each argument in (-pi, pi]; their difference is kept unreduced.
     const double dphi = (std::arg(second.a) - std::arg(first.a)) / s.c2r;
-    note("*** Interference of ray segment " + num(s.ir) + std::string(qvutil::trim_right(text)) + " with " +
+    note("*** Interference of ray segment " + num(t.ir) + std::string(qvutil::trim_right(text)) + " with " +
          num(t.irst) + std::string(qvutil::trim_right(stored_text)) + " at surface " + num(t.isf) +
          ".  Phase difference: " + qvutil::r2c(dphi, "E0.4e+"));
     const double rel = std::max(p1, p2) / (std::min(p1, p2) + no_power) - 1.0;
-    const double dpos = s.rs(t.irst).rd - s.rs(s.ir).rd;
+    const double dpos = s.rs(t.irst).rd - s.rs(t.ir).rd;
     note("*** Deviations:  Rel. power =" + value(rel) + ",  Position  =" + value(dpos) +
          ",  Angle =" + value(angle / s.c2r));
     note("***    Tang. plane:  Radius =" + value(second.w1[0] - first.w1[0]) +
@@ -129,14 +129,14 @@ void interfere(trace_state& t, std::string_view text) {
   if (!testing && apart(first, second, angle)) {
     std::string a = value(angle / s.c2r);
     a.erase(0, std::min(a.find_first_not_of(' '), a.size()));
-    lq_msg(1, "Ray segments " + num(s.ir) + " and " + num(t.irst) + " interfere at surface " + num(t.isf) +
+    lq_msg(1, "Ray segments " + num(t.ir) + " and " + num(t.irst) + " interfere at surface " + num(t.isf) +
                   " at an angle of " + a + ": the beams do not overlap, so their sum is not physical!");
   }
 
   // The sum of both amplitudes goes on as the child of the first beam's segment, with
   // the first beam's Gouy-phase state.
   first.a += second.a;
-  s.ir = t.irst;
+  t.ir = t.irst;
   t.gp1 = gp1;
   t.gp2 = gp2;
   t.gsum = gp2;

@@ -48,8 +48,8 @@ void aprod(trace_state& t, int ia, double d, int mode) {
   if (s.sb.holds(t.isb)) s.sb(t.isb).op += t.opp;
 
   // Round-trip matrices of a cavity under test.
-  if (t.cstate == 1 && s.nc.holds(s.inc)) {
-    auto& m3 = s.nc(s.inc).m3;
+  if (t.cstate == 1 && s.nc.holds(t.inc)) {
+    auto& m3 = s.nc(t.inc).m3;
     for (int q = 0; q < 2; ++q) m3[q] = multiply(m3[q], propagation_matrix(t.opp, md.n, lens[q]));
   }
 }

@@ -12,11 +12,11 @@ namespace lucetra::detail {
 namespace {
 
 // The round-trip and eigenray matrices of the innermost cavity level (none: zero).
-void level_matrices(PlaneMatrices& m3, Matrix2& m2) {
+void level_matrices(const trace_state& t, PlaneMatrices& m3, Matrix2& m2) {
   const auto& s = store_state();
-  if (!s.nc.holds(s.inc)) return;
-  m3 = s.nc(s.inc).m3;
-  m2 = s.nc(s.inc).m2;
+  if (!s.nc.holds(t.inc)) return;
+  m3 = s.nc(t.inc).m3;
+  m2 = s.nc(t.inc).m2;
 }
 
 std::array<double, 4> gouy_values(const trace_state& t) { return {t.gp1[0], t.gp1[1], t.gp2[0], t.gp2[1]}; }
@@ -45,13 +45,13 @@ void record_split(trace_state& t, const action_code& element, int next) {
   // counts rise with each split.
   if (t.cstate == 5) {
     bool all_final = true;
-    for (int l = 1; l <= s.inc && all_final; ++l) all_final = s.nc.holds(l) && s.nc(l).st == 4;
-    for (int l = 1; l <= s.inc && all_final; ++l) s.nc(l).nsb += 1;
+    for (int l = 1; l <= t.inc && all_final; ++l) all_final = s.nc.holds(l) && s.nc(l).st == 4;
+    for (int l = 1; l <= t.inc && all_final; ++l) s.nc(l).nsb += 1;
   }
   while (s.nsb > s.mnsb || !s.sb.holds(s.nsb)) s.sb = alloc_sb(s.sb);
   split_beam& b = s.sb(s.nsb);
   b = split_beam{};
-  b.irs = s.ir;
+  b.irs = t.ir;
   b.ire = 0;
   qvutil::IntVector none;
   b.vol = qvutil::alloc_iv(none, std::max(ts.nov, 0), 0);
@@ -61,11 +61,11 @@ void record_split(trace_state& t, const action_code& element, int next) {
   for (int c = next; c <= action_columns && !waits; ++c) waits = action_char(c) == 'i';
   b.cavo = t.ncmax >= 1 && waits ? 1 : 0;
   b.prot = s.sf(t.isf).prot;
-  if (t.cstate == 5 && pending_at(t.isf) && s.nc.holds(s.inc + 1))
-    b.op = s.nc(s.inc + 1).ph;
+  if (t.cstate == 5 && pending_at(t.isf) && s.nc.holds(t.inc + 1))
+    b.op = s.nc(t.inc + 1).ph;
   else
     b.op = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
-  level_matrices(b.m3, b.m2);
+  level_matrices(t, b.m3, b.m2);
   b.gp = gouy_values(t);
   b.act = element;
   b.kgr = next;
@@ -77,10 +77,10 @@ void record_pending(trace_state& t, const action_code& element, bool cavity_grou
   while (s.npin > s.mnin) s.in = alloc_in(s.in);
   pending_interference& p = s.in(s.npin);
   p = pending_interference{};
-  p.irs = {s.ir, 0};
+  p.irs = {t.ir, 0};
   p.isf = cavity_group && (element.al == 'h' || element.al == 'n') ? 0 : t.isf;
   p.op = s.sb.holds(t.isb) ? s.sb(t.isb).op : 0.0;
-  level_matrices(p.m3, p.m2);
+  level_matrices(t, p.m3, p.m2);
   p.gp = gouy_values(t);
   p.act = element;
 }

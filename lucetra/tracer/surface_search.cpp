@@ -54,7 +54,7 @@ bool skipped(const TraceStores& ts, int nss, int n) {
 // One fresh scan of every surface from nfos up; false when nothing was hit.
 bool scan(trace_state& t, StoreState& s, TraceStores& ts, double dir, double& best) {
   const double cd = std::cos(dir), sd = std::sin(dir);
-  const ray_segment& from = s.rs(s.ir);
+  const ray_segment& from = s.rs(t.ir);
   const double x0 = from.x2 + t.doff[0], y0 = from.y2 + t.doff[1];
   const std::string_view beam_name = s.bm(ts.ib_).nm;
   t.nis = -1;
@@ -192,7 +192,7 @@ class Search {
 
  private:
   SearchResult no_hit() {
-    lq_msg(1, "Ray segment " + num(s_.ir) + " doesn't hit any target surface!");
+    lq_msg(1, "Ray segment " + num(t_.ir) + " doesn't hit any target surface!");
     t_.istop = 0;
     return SearchResult::no_hit;
   }

@@ -73,9 +73,9 @@ int register_segment(const StoreState& s, component& c, int ia, double wr) {
 // Both mode-matching factors times the squared modulus of the resonance enhancement. A
 // cavity without a mode has no mode matching (0): its lens is left unscaled, since dividing
 // by 0 would register an infinite lens power and read back NaN.
-double cavity_scale(const StoreState& s) {
-  if (!s.ca.holds(s.icav)) return 1.0;
-  const cavity_data& c = s.ca(s.icav);
+double cavity_scale(const trace_state& t, const StoreState& s) {
+  if (!s.ca.holds(t.icav)) return 1.0;
+  const cavity_data& c = s.ca(t.icav);
   const double k = c.mm[0] * c.mm[1] * std::norm(c.enh);
   return k > 0 && std::isfinite(k) ? k : 1.0;
 }
@@ -92,8 +92,8 @@ ThermalLens thermal_lens(trace_state& t, int ia, const medium& md, double wr) {
 
   // Registration and accumulation: outside cavities, or in the last repetition of a
   // cavity's final cycle.
-  const bool last_repetition = t.cstate == 4 && s.nc.holds(s.inc) && s.ca.holds(s.icav) &&
-                               s.nc(s.inc).nrep == s.ca(s.icav).nic;
+  const bool last_repetition = t.cstate == 4 && s.nc.holds(t.inc) && s.ca.holds(t.icav) &&
+                               s.nc(t.inc).nrep == s.ca(t.icav).nic;
   if (t.thermpass == 1 && (t.cstate == 0 || last_repetition)) {
     const int g = register_segment(s, c, ia, wr);
     PlanePair dc{};
@@ -103,7 +103,7 @@ ThermalLens thermal_lens(trace_state& t, int ia, const medium& md, double wr) {
       dc[q] = 2.0 * md.tlc * ts.pabs / ms;
     }
     if (t.cstate == 4) {
-      const double k = cavity_scale(s);
+      const double k = cavity_scale(t, s);
       for (double& d : dc) d /= k;
     }
     for (int q = 0; q < 2; ++q) c.tlp(g, q + 1) += dc[q];
@@ -114,7 +114,7 @@ ThermalLens thermal_lens(trace_state& t, int ia, const medium& md, double wr) {
   if (g > 0) {
     ts.dc = {c.tlp(g, 1), c.tlp(g, 2)};
     if (t.cstate > 0) {
-      const double k = cavity_scale(s);
+      const double k = cavity_scale(t, s);
       for (double& d : ts.dc) d *= k;
     }
   }
@@ -158,20 +158,20 @@ void thermal_prepass(trace_state& t, int ib) {
   const int pending_top = s.in.exists() ? s.in.ubound() : -1;
   for (int i = 0; i <= pending_top; ++i) pending.push_back(s.in(i));
 
-  // The whole trace state (the pending-interference index, the output mode and the
-  // current action among it) goes back to what the real trace must start from.
+  // The whole trace state (the pending-interference index, the output mode, the current
+  // action, segment, cavity and nesting level among it) goes back to what the real trace
+  // must start from.
   const trace_state before = t;
-  const int ir = s.ir, icav = s.icav, inc = s.inc, npin = s.npin, iprt = ts.iprt;
+  const int npin = s.npin, iprt = ts.iprt;
   const int pcad = s.pcad_;
   const std::string prt = s.prt_;
   ts.iprt = 0, t.mode = 0, s.pcad_ = 0, s.prt_ = "   ";
 
   trace(t);
 
-  s.ir = ir;
-  for (int c = icav + 1; c <= s.icav; ++c)
+  for (int c = before.icav + 1; c <= t.icav; ++c)
     if (s.ca.holds(c)) s.ca(c).inc = 0;
-  s.icav = icav, s.inc = inc, s.npin = npin, ts.iprt = iprt;
+  s.npin = npin, ts.iprt = iprt;
   t = before;
   s.pcad_ = pcad, s.prt_ = prt;
   ts.ib_ = ib;

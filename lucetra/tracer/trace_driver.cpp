@@ -36,9 +36,9 @@ void beam_start_surface(const input_beam& b) {
 void first_segment(trace_state& t, const input_beam& b, double knh) {
   auto& s = store_state();
   auto& ts = trace_stores();
-  ray_segment& r = s.rs(s.ir);
+  ray_segment& r = s.rs(t.ir);
   r = ray_segment{};
-  r.ip = s.ir;
+  r.ip = t.ir;
   r.s2 = 0;
   r.x2 = b.x, r.y2 = b.y;
   r.ag = b.ag;
@@ -85,8 +85,8 @@ bool next_split_beam(trace_state& t) {
       if (t.isb0 == 0) t.isb0 = t.isb;
       if (b.cavo != 1) continue;
     }
-    s.ir = s.sb(t.isb).irs;
-    if (s.ir != 0) return true;
+    t.ir = s.sb(t.isb).irs;
+    if (t.ir != 0) return true;
   }
   return false;
 }
@@ -100,13 +100,13 @@ void resume_split_beam(trace_state& t) {
   auto& s = store_state();
   auto& ts = trace_stores();
   split_beam& b = s.sb(t.isb);
-  t.isf = s.rs(s.ir).s2;
+  t.isf = s.rs(t.ir).s2;
   for (int l = 1; l <= t.ncmax && s.nc.holds(l); ++l) {
     const qvutil::IntVector& passed = s.nc(l).lsf;
     bool found = false;
     for (int i = 1; passed.allocated() && i <= passed.ubound() && !found; ++i) found = passed(i) == t.isf;
     if (found) {
-      s.inc = l;
+      t.inc = l;
       break;
     }
   }
@@ -115,9 +115,9 @@ void resume_split_beam(trace_state& t) {
   t.gp2 = {b.gp[0], b.gp[1]};
   t.gsum = {b.gp[2], b.gp[3]};
   ts.pabs = 0, ts.dc = {0.0, 0.0};
-  if (s.nc.holds(s.inc)) {
-    s.nc(s.inc).m3 = b.m3;
-    s.nc(s.inc).m2 = b.m2;
+  if (s.nc.holds(t.inc)) {
+    s.nc(t.inc).m3 = b.m3;
+    s.nc(t.inc).m2 = b.m2;
   }
   ts.nov = b.vol.allocated() ? b.vol(0) : 0;
   qvutil::IntVector& live = s.sb(0).vol;
@@ -127,7 +127,7 @@ void resume_split_beam(trace_state& t) {
     lq_msg(0, "");
     show_heading(t);
   }
-  s.rs(ts.irn).ip = s.ir;
+  s.rs(ts.irn).ip = t.ir;
   b.irn = ts.irn;
   ts.irn -= 1;
 }
@@ -140,8 +140,8 @@ void trace(trace_state& t) {
   input_beam& b = s.bm(ts.ib_);
 
   // Start of the trace.
-  b.seg[0] = s.ir;
-  ts.irn = s.ir;
+  b.seg[0] = t.ir;
+  ts.irn = t.ir;
   t.nis = 0, t.nss = 0;
   s.is(0).isf = 0;
   t.isb = 0, t.isb0 = 0, s.nsb = 0, t.ncmax = 0;
@@ -175,12 +175,12 @@ void trace(trace_state& t) {
   // to grow beyond max_store_records, so a trace that never ends stops there.
   for (;;) {
     if (ts.irn + 1 > s.mnrs) s.rs = alloc_rs(s.rs);
-    t.isf = s.rs(s.ir).s2;
+    t.isf = s.rs(t.ir).s2;
     pray(t);
     if (t.isf != 0) continue;
 
     // Branch end.
-    s.sb(t.isb).ire = s.ir;
+    s.sb(t.isb).ire = t.ir;
     // A cavity still open at the end of a branch that did not end with "i" has its light
     // path checked here.
     cavity_branch_end(t);

@@ -163,19 +163,21 @@ void lq_trace(std::optional<int> ib, std::optional<std::string_view> file, std::
   ts.kh = std::numbers::pi / s.lambda_;
   s.cp(0).med = 0;
 
+  t.ir = s.ir, t.inc = s.inc, t.icav = s.icav;
   if (s.tlt_ > 0) detail::thermal_prepass(t, ib.value_or(1));
   detail::trace(t);
 
-  if (s.inc > 0 && s.ca.holds(s.icav) && s.ca(s.icav).mct > 0) {
-    const int n = s.nc.holds(s.inc) ? s.nc(s.inc).icav : s.icav;
+  if (t.inc > 0 && s.ca.holds(t.icav) && s.ca(t.icav).mct > 0) {
+    const int n = s.nc.holds(t.inc) ? s.nc(t.inc).icav : t.icav;
     lq_msg(2, "Light path of cavity " + num(n) + " not closed!");
     if (s.ca.holds(n)) s.ca(n).mis = {huge, huge};
-    s.inc = 0;
+    t.inc = 0;
   }
 
   input_beam& b = s.bm(ts.ib_);
-  s.rstot += s.ir - std::max(b.seg[0] - 1, 0);
+  s.rstot += t.ir - std::max(b.seg[0] - 1, 0);
   s.ir = ts.irn;
+  s.inc = t.inc, s.icav = t.icav;
   ts.irn -= 1;
   b.seg[1] = ts.irn;
   s.sbtot += s.nsb;

@@ -22,6 +22,11 @@ namespace lucetra::detail {
 inline constexpr int no_leak = std::numeric_limits<int>::max();
 
 struct trace_state {
+  // The current segment, nesting level and cavity start from what the last trace left in the
+  // store (StoreState's ir, inc, icav) and go back there when the trace ends.
+  int ir = 0;                          // current ray segment
+  int inc = 0;                         // current nested-cavity level; 0: not inside a cavity
+  int icav = 0;                        // cavity being traced
   int isf = 0;                         // current surface; 0: the branch has ended
   action_code act{};                   // current action (letter, order, index)
   int kact = 1, kact0 = 1;             // read position in the action string; column of the current action
@@ -43,6 +48,9 @@ struct trace_state {
   std::array<int, 2> leak{no_leak, no_leak};  // segment leaving a finished cavity unpartnered, and the cavity
   PlanePair eigc{};                    // eigenray correction: position and angle
   double mstab = 0;                    // stability value of the cavity being evaluated
+  // Round-trip amplitude factor of the last round trip, as its evaluation left it: the
+  // evaluation after the third test cycle takes the factor of the first.
+  complex aq{};
   complex coef{};                      // amplitude coefficient applied at the current surface
   double rixi = 1;                     // refractive index of the incoming segment's medium
   int rixp = 0;                        // 1: take the incoming medium from the segment one below

@@ -399,12 +399,12 @@ TEST(ActionSplit, BranchOrderWhileCavitiesAreTraced) {
     lucetra::detail::trace_state t;
     t.ncmax = 1;
     t.isb = 0;
-    require(lucetra::detail::next_split_beam(t) && t.isb == 2 && s.ir == 12, "inside a cavity: the cavity's branch");
+    require(lucetra::detail::next_split_beam(t) && t.isb == 2 && t.ir == 12, "inside a cavity: the cavity's branch");
     require(t.isb0 == 1, "the first untraced branch passed is remembered");
     s.sb(2).ire = 8;
     require(lucetra::detail::next_split_beam(t) && t.isb == 1 && t.isb0 == 0, "past the last: back to it");
     t.ncmax = 0;
-    require(lucetra::detail::next_split_beam(t) && t.isb == 5 && s.ir == 15,
+    require(lucetra::detail::next_split_beam(t) && t.isb == 5 && t.ir == 15,
             "outside cavities: cavity branches and a branch without a split segment are passed");
     require(!lucetra::detail::next_split_beam(t), "none left");
   });

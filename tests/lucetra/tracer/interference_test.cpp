@@ -228,7 +228,6 @@ lucetra::detail::trace_state hand_state(const HandState& h) {
   s.rs(3).a = std::polar(std::sqrt(h.p2), radians(h.second_phase));
   s.rs(3).ag = radians(h.second_out_dir);
   s.rs(3).w1 = {1.0, 1.0}, s.rs(3).c1 = {0.0, 0.0};
-  s.ir = 2;
   s.npin = 1;
   auto& rec = s.in(1);
   rec.irs = {1, 0};
@@ -236,6 +235,7 @@ lucetra::detail::trace_state hand_state(const HandState& h) {
   rec.act = {'r', 0, 0};
   rec.gp = {0.1, 0.2, 0.3, 0.4};
   lucetra::detail::trace_state t;
+  t.ir = 2;
   t.isf = 1;
   t.ipend = 1;
   t.irst = 1;
@@ -265,7 +265,7 @@ TEST(Interference, ComparisonOnAHandFilledState) {
       lucetra::detail::interfere(t, "r   ");
       const auto& s = layout();
       require(s.npin == 0 && s.in(1).isf == 0 && s.in(1).irs[1] == 2, "closed, with its second segment");
-      require(s.ir == 1, "the joint beam is the child of the first segment");
+      require(t.ir == 1, "the joint beam is the child of the first segment");
       require(t.gp1[0] == 0.1 && t.gp1[1] == 0.2 && t.gp2[0] == 0.3 && t.gsum[1] == 0.4, "the first beam's Gouy sums");
       const cplx first = std::polar(std::sqrt(c.h.p1), radians(c.h.first_phase));
       const cplx second = std::polar(std::sqrt(c.h.p2), radians(c.h.second_phase));

@@ -74,7 +74,7 @@ TEST(DataLineNumber, ExamplesAndEdges) {
 void worked_segment(trace_state& t) {
   auto& s = layout();
   while (s.mnrs < 7) s.rs = lucetra::alloc_rs(s.rs);
-  s.ir = 7;
+  t.ir = 7;
   auto& r = s.rs(7);
   r.ip = 6;
   r.rd = 0;
@@ -372,7 +372,7 @@ TEST(DataLine, SegmentNumbersKeepEveryDigit) {
       auto& s = layout();
       while (s.mnrs < cc.ir) s.rs = lucetra::alloc_rs(s.rs);
       s.rs(cc.ir) = s.rs(7);
-      s.ir = cc.ir;
+      t.ir = cc.ir;
       lucetra::detail::orsd(t, 1);
       lucetra::detail::orsd(t, 2);
       qvutil::close_unit(layout().lq_out);
