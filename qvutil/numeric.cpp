@@ -14,7 +14,7 @@ double& s_rd = detail::state().s_rd;
 
 namespace {
 
-constexpr double tiny = 2.2250738585072014e-307;  // below this a value counts as zero
+constexpr double near_zero = 2.2250738585072014e-307;  // below this a value counts as zero
 
 std::string number(int n) { return std::string(trim_right(i2c(n))); }
 
@@ -58,7 +58,7 @@ double round_scaled(double x, std::int64_t e) {
 }  // namespace
 
 double round(double x, std::optional<int> nsig, std::optional<int> ndec) {
-  if (!std::isfinite(x) || std::fabs(x) <= tiny || (!nsig && !ndec)) return x;
+  if (!std::isfinite(x) || std::fabs(x) <= near_zero || (!nsig && !ndec)) return x;
   if (nsig) {
     std::int64_t n = std::max(*nsig, 0);
     auto m = static_cast<std::int64_t>(std::ceil(std::log10(std::fabs(x))));
@@ -449,7 +449,7 @@ void vector(std::span<double> v, int npt, double beg, const VectorArgs& a) {
     }
   } else {
     if (a.end) {
-      if (std::fabs(beg) <= tiny)
+      if (std::fabs(beg) <= near_zero)
         msg(3, "For exponential spacing and 'end' being present 'beg' must not be zero!");
       if (*a.end / beg < 0) msg(3, "For exponential spacing 'beg' and 'end' must not have opposite signs!");
       st = std::pow(*a.end / beg, 1.0 / std::max(npt - 1, 1));

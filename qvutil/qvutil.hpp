@@ -304,6 +304,9 @@ inline constexpr double two_pi = 2 * std::numbers::pi;
 // Radians per degree: an angle in degrees times degree is in radians, one in radians
 // divided by degree is in degrees.
 inline constexpr double degree = std::numbers::pi / 180;
+// Magnitudes at or below this count as zero where a length, a factor or a logarithm must not
+// vanish (the packages' guards of divisions and logarithms).
+inline constexpr double tiny = 1e-32;
 double wrap_s(double x, std::optional<double> period = std::nullopt, std::optional<double> centre = std::nullopt);
 std::vector<double> wrap_v(const std::vector<double>& v, std::optional<double> period = std::nullopt,
                            std::optional<double> centre = std::nullopt);

@@ -152,7 +152,7 @@ void cavity_close(trace_state& t) {
       } else {
         t.cstep = 5, t.cstate = 4;
       }
-      c.fsr = light_speed / (std::max(t.tpp - r.ph, 1e-32) * s.unit_);
+      c.fsr = light_speed / (std::max(t.tpp - r.ph, qvutil::tiny) * s.unit_);
     } else if (t.cstate == 2) {
       t.cstep = 3, t.cstate = 3;
     } else {

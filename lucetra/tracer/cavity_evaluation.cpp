@@ -101,7 +101,7 @@ class CavityEvaluation {
 
   // Round-trip factor, held on resonance from level 2 on, and the resonance enhancement.
   void round_trip_factor() {
-    if (std::abs(aq_) < 1e-32) aq_ = 1e-32;
+    if (std::abs(aq_) < qvutil::tiny) aq_ = qvutil::tiny;
     c_.rtp = std::arg(aq_);
     a_ = std::abs(aq_);
     if (c_.mct > 1) aq_ = a_;

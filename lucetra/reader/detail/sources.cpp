@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "lucetra/reader/detail/location.hpp"
+#include "qvutil/qvutil.hpp"
 
 namespace lucetra::detail {
 
@@ -50,7 +51,8 @@ std::vector<std::string_view> restart_labels(std::string_view text) {
 std::string file_prompt_message(std::string_view name) {
   std::string s = "\\\\File \"";
   s += rtrim(name);
-  s += "\" not found or cannot be opened!\\\\Enter filename for optical component data: \a";
+  s += "\" not found or cannot be opened!\\\\Enter filename for optical component data: ";
+  s += qvutil::bell;
   return s;
 }
 

@@ -34,7 +34,7 @@ void cavity_branch_end(trace_state& t);
 
 // Evaluates the cavity icav after a round trip (cycle kind 4 or 5) with the round-trip
 // amplitude factor aq: results, notes, and a repetition of the test cycles or the acceptance
-// of the eigenmode. Gives the factor as the evaluation holds it (at least 1e-32, its
+// of the eigenmode. Gives the factor as the evaluation holds it (at least qvutil::tiny, its
 // magnitude alone for a cavity held on resonance, turned by the cavity's tuning).
 complex cavity(trace_state& t, complex aq);
 
