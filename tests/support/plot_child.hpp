@@ -52,10 +52,14 @@ inline void with_document(const std::string& name, const std::function<void(PsCa
 struct Messages {
   std::string notes, others;
 };
+// The files are named by the process, so that tests running at once in one folder keep
+// their messages apart.
 inline Messages messages_of(const std::function<void()>& work) {
   const int saved_norm = qvutil::u_norm, saved_werm = qvutil::u_werm;
-  qvutil::open_unit(77, "notes.txt", "w");
-  qvutil::open_unit(78, "others.txt", "w");
+  const std::string pid = std::to_string(::getpid());
+  const std::string notes = "notes_" + pid + ".txt", others = "others_" + pid + ".txt";
+  qvutil::open_unit(77, notes, "w");
+  qvutil::open_unit(78, others, "w");
   qvutil::u_norm = 77;
   qvutil::u_werm = 78;
   work();
@@ -63,7 +67,10 @@ inline Messages messages_of(const std::function<void()>& work) {
   qvutil::u_werm = saved_werm;
   qvutil::close_unit(77);
   qvutil::close_unit(78);
-  return {read_file("notes.txt"), read_file("others.txt")};
+  Messages m{read_file(notes), read_file(others)};
+  std::remove(notes.c_str());
+  std::remove(others.c_str());
+  return m;
 }
 
 }  // namespace test_support
